@@ -1,0 +1,9 @@
+#include "main/Application.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    return slx::runApplication(app);
+}
