@@ -1,0 +1,470 @@
+// The programming sheet window's Receive and Transmit against the device emulator:
+// the three places a programming read goes, the write of a sheet and what the
+// device then holds, every refusal with its message and icon, the modem call kept
+// and hung up, and after every path the buttons back and the port closed.
+
+#include "ExchangeFixture.h"
+#include "link/DeviceSession.h"
+#include "localization/LocGuru.h"
+#include "programming/SheetStorage.h"
+#include "widgets/BusyIndicator.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace slx;
+
+namespace {
+
+const char *const kSwitched[] = {"SSCommandAnterior",    "SSCommandBorrar",   "SSCommandBuscar",
+                                 "SSCommandGrabar",      "SSCommandHelp",     "SSCommandImprimir",
+                                 "SSCommandIncidencias", "SSCommandSiguiente"};
+
+QString text(int n)
+{
+    return oLocGuru().GetS(n);
+}
+
+int stored()
+{
+    QSqlQuery q(modulo1().ConexionBD);
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM Programacion"));
+    q.next();
+    return q.value(0).toInt();
+}
+
+// A stored sheet of device 100123, with changes.
+void storeSheet(const QString &serial, const QString &version, const QString &tleq)
+{
+    FitxaProgramacio f = fixtures::fitxa100123();
+    f.MaskNumeroSerie = serial;
+    f.MaskVersion = version;
+    f.MaskTLeq = tleq;
+    fixtures::publica(f);
+    QVERIFY(GrabaProgramacio(f));
+}
+
+} // namespace
+
+class TestExchange : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<slxtest::ExchangeFixture> fx;
+    QPointer<Form2> form;
+
+    Form2 *open(qint32 serial = 0)
+    {
+        modulo1().NumeroSerieAparato = serial;
+        form = new Form2;
+        if (!form->Form_Load())
+            return nullptr;
+        FormRegistry::setInstance(QStringLiteral("Form2"), form);
+        form->show();
+        return form;
+    }
+    QPushButton *button(const char *name) { return form->findChild<QPushButton *>(QLatin1String(name)); }
+    // Every message shown so far: text and icon.
+    QList<QPair<QString, ui::Icon>> shown() const
+    {
+        QList<QPair<QString, ui::Icon>> out;
+        for (const ui::Request &r : fx->answers.shown())
+            out << qMakePair(r.text, r.icon);
+        return out;
+    }
+    static QPair<QString, ui::Icon> msg(int n, ui::Icon icon) { return qMakePair(text(n), icon); }
+    // The window and the port as they were before the exchange.
+    void checkRestored()
+    {
+        for (const char *b : kSwitched)
+            QVERIFY2(button(b)->isEnabled(), b);
+        for (const char *b : {"SSCommandExit", "SSCommandRecibir", "SSCommandTransmitir", "SSCommandRealTime"})
+            QVERIFY2(button(b)->isEnabled(), b);
+        QVERIFY(!form->testAttribute(Qt::WA_SetCursor) || form->cursor().shape() != Qt::WaitCursor);
+        QVERIFY(form->findChild<QWidget *>("SSPanel2")->isHidden());
+        QVERIFY(!form->findChild<BusyIndicator *>("Animation1")->isRunning());
+        if (!modulo1().ModemConectado)
+            QVERIFY(!MSComm1().PortOpen());
+        QVERIFY(!DeviceSession::running());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fx = std::make_unique<slxtest::ExchangeFixture>();
+        QVERIFY(fx->ok);
+    }
+    void cleanup()
+    {
+        if (form) {
+            modulo1().FitxaModificada = false;
+            form->close();
+            delete form;
+        }
+        fx.reset();
+    }
+
+    void receiveIntoANewSheet()
+    {
+        fx->device("100123", 4, 1, fixtures::bloque100123());
+        QVERIFY(open());
+        form->setTexto("MaskTelefono", "555");
+        modulo1().FitxaModificada = false;
+        form->SSCommandRecibir_Click();
+
+        QCOMPARE(shown(), (QList{msg(15, ui::Icon::Information), msg(61, ui::Icon::Information)}));
+        // One CAN before the identification, then the programming request.
+        const QByteArray got = fx->link.emulator.received();
+        QVERIFY(got.startsWith(QByteArray::fromHex("18020006010306")));
+        QVERIFY(got.endsWith(QByteArray::fromHex("020006040303")));
+
+        const FitxaProgramacio f = form->fitxa();
+        QCOMPARE(f.MaskNumeroSerie, QString("100123"));
+        QCOMPARE(f.MaskVersion, QString("4.1"));
+        QCOMPARE(f.MaskFecha, QDate::currentDate().toString("dd/MM/yy"));
+        QVERIFY(f.MaskContacto.isEmpty() && f.MaskLocal.isEmpty() && f.MaskTelefono.isEmpty() && f.TextNota.isEmpty());
+        QCOMPARE(f.MaskTLeq, QString("15"));
+        QCOMPARE(f.MaskTempsActLoc, QString("05"));
+        QCOMPARE(f.OptionIdioma, OpcionIdioma::Catalan);
+        QCOMPARE(f.MatrizInhabil[1], (FilaInhabil{2, "31/12/08", "20:00", "01/01/09", "09:00"}));
+        QVERIFY(f.CheckApliCorrecioGlobalVisible && f.CheckApliCorrecioGlobal);
+        // A new sheet, marked as changed and not saved.
+        QVERIFY(modulo1().FitxaModificada);
+        QCOMPARE(stored(), 0);
+        checkRestored();
+    }
+
+    void receiveIntoTheSheetOnScreen_data()
+    {
+        QTest::addColumn<bool>("take");
+        QTest::newRow("taken") << true;
+        QTest::newRow("refused") << false;
+    }
+    void receiveIntoTheSheetOnScreen()
+    {
+        QFETCH(bool, take);
+        storeSheet("100123", "4.1", "30");
+        fx->device("100123", 4, 1, fixtures::bloque100123());
+        QVERIFY(open(100123));
+        QCOMPARE(form->texto("MaskTLeq"), QString("30"));
+        fx->answers.then(int(ui::vbOK)).then(int(ui::vbOK)).then(int(take ? ui::vbOK : ui::vbCancel));
+        form->SSCommandRecibir_Click();
+
+        const auto s = shown();
+        QCOMPARE(s.size(), 3);
+        QCOMPARE(s[2].second, ui::Icon::Question);
+        QVERIFY(s[2].first.contains(QString("30 <-> 15")));
+        QCOMPARE(form->texto("MaskTLeq"), take ? QString("15") : QString("30"));
+        // The same version: only taking the device's values changes the sheet.
+        QCOMPARE(modulo1().FitxaModificada, take);
+        checkRestored();
+    }
+
+    void receiveANewVersionMarksTheSheet()
+    {
+        storeSheet("100123", "4.0", "15");
+        fx->device("100123", 4, 1, fixtures::bloque100123());
+        QVERIFY(open(100123));
+        form->SSCommandRecibir_Click();
+        QCOMPARE(form->texto("MaskVersion"), QString("4.1"));
+        QVERIFY(modulo1().FitxaModificada);
+        QCOMPARE(shown().size(), 2); // nothing else differs: no comparison box
+        checkRestored();
+    }
+
+    void receiveIntoAnotherStoredSheet_data()
+    {
+        QTest::addColumn<bool>("take");
+        QTest::newRow("taken") << true;
+        QTest::newRow("refused") << false;
+    }
+    void receiveIntoAnotherStoredSheet()
+    {
+        QFETCH(bool, take);
+        storeSheet("100123", "4.0", "30");
+        storeSheet("204567", "3.2", "5");
+        fx->device("100123", 4, 1, fixtures::bloque100123());
+        QVERIFY(open(204567));
+        fx->answers.then(int(ui::vbOK)).then(int(ui::vbOK)).then(int(take ? ui::vbOK : ui::vbCancel));
+        form->SSCommandRecibir_Click();
+
+        QCOMPARE(shown().size(), 3);
+        QCOMPARE(shown()[2].second, ui::Icon::Question);
+        // The stored sheet of the device is on screen, with its own version.
+        QCOMPARE(form->texto("MaskNumeroSerie"), QString("100123"));
+        QCOMPARE(form->texto("MaskVersion"), QString("4.0"));
+        QCOMPARE(form->texto("MaskTLeq"), take ? QString("15") : QString("30"));
+        QCOMPARE(modulo1().FitxaModificada, take);
+        // Moving on from it follows the table's order.
+        form->SSCommandSiguiente_Click();
+        QCOMPARE(form->texto("MaskNumeroSerie"), QString("204567"));
+        checkRestored();
+    }
+
+    void receiveFailures_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QList<int>>("texts");
+        QTest::addColumn<bool>("requested");
+        // The receiver's message, then text 62.
+        QTest::newRow("bad check") << 42 << int(slxemu::Fault::WrongCheck) << QList<int>{15, 62, 62} << true;
+        QTest::newRow("silence") << 42 << int(slxemu::Fault::Silence) << QList<int>{15, 31, 62} << true;
+        QTest::newRow("short") << 42 << int(slxemu::Fault::LengthOutOfRange) << QList<int>{15, 62, 62} << true;
+        // A type 4 is an SLX-90; type 3 is not, told with the critical icon.
+        QTest::newRow("type 3") << 3 << int(slxemu::Fault::None) << QList<int>{15, 30} << false;
+    }
+    void receiveFailures()
+    {
+        QFETCH(int, type);
+        QFETCH(int, fault);
+        QFETCH(QList<int>, texts);
+        QFETCH(bool, requested);
+        fx->device("100123", 4, 1, fixtures::bloque100123(), quint8(type));
+        slxemu::FaultPlan plan;
+        plan.kind = slxemu::Fault(fault);
+        plan.command = 0x04;
+        plan.length = 100; // a whole frame, shorter than the block
+        fx->link.emulator.setFault(plan);
+        QVERIFY(open());
+        const FitxaProgramacio before = form->fitxa();
+        form->SSCommandRecibir_Click();
+
+        QStringList got;
+        for (const auto &s : shown()) {
+            got << s.first;
+            if (s.first != text(15))
+                QCOMPARE(s.second, ui::Icon::Critical);
+        }
+        QStringList want;
+        for (int n : texts)
+            want << text(n);
+        QCOMPARE(got, want);
+        QCOMPARE(fx->requests(0x04).size(), requested ? 1 : 0);
+        QVERIFY(form->fitxa() == before);
+        checkRestored();
+    }
+
+    void transmit_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("frameSize");
+        QTest::addColumn<QByteArray>("block");
+        // From 4.0: the global-correction byte, Leq125ms sent as 125.
+        QTest::newRow("377 bytes, 4.1") << "4.1" << 377 << fixtures::bloque100123();
+        // Below 3.3, Leq125ms is sent as 2; no global-correction byte.
+        QByteArray old = fixtures::bloque100123().left(364);
+        old[345] = 2;
+        QTest::newRow("376 bytes, 3.2") << "3.2" << 376 << old;
+    }
+    void transmit()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, frameSize);
+        QFETCH(QByteArray, block);
+        storeSheet("100123", version, "15");
+        fx->device("100123", quint8(version.left(1).toInt()), quint8(version.mid(2).toInt()));
+        QVERIFY(open(100123));
+        const QDateTime before = QDateTime::currentDateTime();
+        form->SSCommandTransmitir_Click();
+
+        QCOMPARE(shown(), (QList{msg(15, ui::Icon::Information), msg(61, ui::Icon::Information)}));
+        const QList<QByteArray> writes = fx->link.emulator.writes();
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes[0].size(), frameSize);
+        QCOMPARE(fx->link.emulator.programming().left(block.size()).toHex(), block.toHex());
+        // The device's clock is the PC's (to the second) when the frame was built.
+        const QDateTime clock = fx->link.emulator.scenario().clock;
+        QVERIFY2(qAbs(clock.secsTo(before)) <= 2, qPrintable(clock.toString()));
+        checkRestored();
+    }
+
+    void transmitRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("serial");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("answer"); // -1: the device's own, -2: silence
+        QTest::addColumn<int>("message");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("not in programming mode")
+            << QByteArray("100123") << 42 << 0 << -1 << 64 << int(ui::Icon::Critical) << false;
+        QTest::newRow("mode first, then serial")
+            << QByteArray("999999") << 3 << 0 << -1 << 64 << int(ui::Icon::Critical) << false;
+        QTest::newRow("another device") << QByteArray("999999") << 42 << 1 << -1 << 63 << int(ui::Icon::Information)
+                                        << false;
+        QTest::newRow("not an SLX-90") << QByteArray("100123") << 3 << 1 << -1 << 30 << int(ui::Icon::Information)
+                                       << false;
+        QTest::newRow("NAK") << QByteArray("100123") << 42 << 1 << 0x15 << 62 << int(ui::Icon::Critical) << true;
+        QTest::newRow("silence") << QByteArray("100123") << 42 << 1 << -2 << 31 << int(ui::Icon::Critical) << true;
+        QTest::newRow("type 4 accepted") << QByteArray("100123") << 4 << 1 << -1 << 61 << int(ui::Icon::Information)
+                                         << true;
+    }
+    void transmitRefusals()
+    {
+        QFETCH(QByteArray, serial);
+        QFETCH(int, type);
+        QFETCH(int, mode);
+        QFETCH(int, answer);
+        QFETCH(int, message);
+        QFETCH(int, icon);
+        QFETCH(bool, written);
+        storeSheet("100123", "4.1", "15");
+        fx->device(serial, 4, 1, {}, quint8(type), quint8(mode));
+        if (answer >= 0) {
+            fx->link.emulator.setCommand(
+                0x08, [answer](slxemu::Session &s, quint8, const QByteArray &, const QByteArray &frame) {
+                    s.keepWrite(frame);
+                    s.sendAnswerByte(quint8(answer));
+                });
+        } else if (answer == -2) {
+            slxemu::FaultPlan plan;
+            plan.kind = slxemu::Fault::Silence;
+            plan.command = 0x08;
+            fx->link.emulator.setFault(plan);
+        }
+        QVERIFY(open(100123));
+        form->SSCommandTransmitir_Click();
+
+        QCOMPARE(shown(), (QList{msg(15, ui::Icon::Information), msg(message, ui::Icon(icon))}));
+        QCOMPARE(fx->link.emulator.writes().size(), written ? 1 : 0);
+        checkRestored();
+    }
+
+    void transmitShowsTheBusyPanelWhileItRuns()
+    {
+        storeSheet("100123", "4.1", "15");
+        fx->device("100123", 4, 1);
+        QVERIFY(open(100123));
+        bool busyAtEnd = false;
+        ui::setResponder([&](const ui::Request &r) -> QVariant {
+            if (r.text == text(61))
+                busyAtEnd = !form->findChild<QWidget *>("SSPanel2")->isHidden() &&
+                            form->findChild<BusyIndicator *>("Animation1")->isRunning() &&
+                            !button("SSCommandGrabar")->isEnabled();
+            return int(ui::vbOK);
+        });
+        form->SSCommandTransmitir_Click();
+        QVERIFY(busyAtEnd);
+        checkRestored();
+    }
+
+    void clicksDuringAnExchangeStartNothing()
+    {
+        storeSheet("100123", "4.1", "15");
+        fx->device("100123", 4, 1);
+        linkTimings().pausaEscrituraMs = 5; // about 2 s of writing
+        QVERIFY(open(100123));
+        bool tried = false;
+        QTimer::singleShot(300, form, [&] {
+            tried = true;
+            button("SSCommandRecibir")->click();
+            button("SSCommandTransmitir")->click();
+            button("SSCommandRealTime")->click();
+            button("SSCommandExit")->click();
+            form->close();
+            QTest::keyClick(form, Qt::Key_Escape);
+        });
+        form->SSCommandTransmitir_Click();
+        QVERIFY(tried);
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(shown(), (QList{msg(15, ui::Icon::Information), msg(61, ui::Icon::Information)}));
+        QCOMPARE(fx->link.emulator.writes().size(), 1);
+        QCOMPARE(fx->requests(0x01).size(), 1);
+        checkRestored();
+    }
+
+    void cancelAtThePromptKeepsTheSheetSaved()
+    {
+        fx->device("100123", 4, 1);
+        QVERIFY(open());
+        FitxaProgramacio f = fixtures::fitxa100123();
+        form->setFitxa(f);
+        fx->answers.then(int(ui::vbCancel));
+        form->SSCommandTransmitir_Click();
+        QCOMPARE(shown(), (QList{msg(15, ui::Icon::Information)}));
+        QCOMPARE(stored(), 1);
+        QVERIFY(fx->link.emulator.received().isEmpty());
+        checkRestored();
+    }
+
+    void aSheetThatCannotBeEncodedSendsNothing()
+    {
+        storeSheet("100123", "4.1", "15");
+        fx->device("100123", 4, 1);
+        QVERIFY(open(100123));
+        form->setTexto("MaskDiaLocal", "");
+        form->SSCommandTransmitir_Click();
+        // The save refuses the sheet first (and the transmit goes on, as specified), then the
+        // encode refuses it before the first byte goes out.
+        const auto s = shown();
+        QCOMPARE(s.size(), 3);
+        QCOMPARE(s[0].second, ui::Icon::Critical);
+        QCOMPARE(s[1], msg(15, ui::Icon::Information));
+        QCOMPARE(s[2], qMakePair(QString("Type mismatch"), ui::Icon::Critical));
+        QCOMPARE(fx->requests(0x01).size(), 1);
+        QCOMPARE(fx->link.emulator.writes().size(), 0);
+        checkRestored();
+    }
+
+    void aPortThatCannotBeOpened()
+    {
+        QVERIFY(GrabaIni("Ports", "COM1", "/dev/slx90-no-such-port", DataFolder::file("slx90.ini")));
+        QVERIFY(open());
+        form->SSCommandRecibir_Click();
+        const auto s = shown();
+        QCOMPARE(s.size(), 2);
+        QVERIFY(s[1].first.contains("/dev/slx90-no-such-port"));
+        QCOMPARE(s[1].second, ui::Icon::Critical);
+        checkRestored();
+    }
+
+    void modemCallKeptThenHungUp()
+    {
+        slxemu::ModemConfig modem;
+        modem.enabled = true;
+        modem.connectDelayMs = 50;
+        modem.guardMs = 10;
+        fx->link.emulator.setModem(modem);
+        modulo1().TipoConexion = 1;
+        storeSheet("100123", "4.1", "15");
+        fx->device("100123", 4, 1, fixtures::bloque100123());
+        QVERIFY(open(100123));
+
+        // First exchange: the prompt and the dial, then No to hanging up.
+        fx->answers.then(int(ui::vbOK)).then(int(ui::vbOK)).then(int(ui::vbNo));
+        form->SSCommandTransmitir_Click();
+        QCOMPARE(shown(),
+                 (QList{msg(33, ui::Icon::Information), msg(61, ui::Icon::Information), msg(112, ui::Icon::Question)}));
+        QVERIFY(modulo1().ModemConectado);
+        QVERIFY(MSComm1().PortOpen());
+        QCOMPARE(fx->link.emulator.modemLines().size(), 1);
+        checkRestored();
+
+        // Second: no prompt, no dial; Yes hangs up.
+        fx->answers.then(int(ui::vbOK)).then(int(ui::vbYes));
+        ui::clearRequests();
+        form->SSCommandRecibir_Click();
+        QCOMPARE(shown(), (QList{msg(61, ui::Icon::Information), msg(112, ui::Icon::Question)}));
+        QCOMPARE(fx->link.emulator.modemLines().size(), 1);
+        QVERIFY(!modulo1().ModemConectado);
+        QVERIFY(!MSComm1().PortOpen());
+        checkRestored();
+    }
+
+    void modemWithoutATelephoneNumber()
+    {
+        modulo1().TipoConexion = 1;
+        QVERIFY(open());
+        form->setTexto("MaskTelefono", "");
+        form->SSCommandRecibir_Click();
+        QCOMPARE(shown(), (QList{msg(34, ui::Icon::Critical)}));
+        QVERIFY(fx->link.emulator.received().isEmpty());
+        checkRestored();
+    }
+};
+
+QTEST_MAIN(TestExchange)
+#include "tst_exchange.moc"
