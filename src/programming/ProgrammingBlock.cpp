@@ -90,11 +90,11 @@ int longitudRespuestaProgramacio(const QString &version)
     return 6 + (versionAlMenys(version, firmware::kGlobalCorrection) ? kBloqueLargo : kBloqueCorto);
 }
 
-bool DecodificaProgramacio(std::span<const quint8> trama, const QString &version, ProgramacioRebuda &copia)
+std::optional<ProgramacioRebuda> DecodificaProgramacio(std::span<const quint8> trama, const QString &version)
 {
     const int longitud = longitudRespuestaProgramacio(version);
     if (trama.size() < std::size_t(longitud) || trama[1] * 256 + trama[2] < longitud)
-        return false;
+        return std::nullopt;
 
     auto p = [&trama](int offset) { return trama[kInicioRespuesta + offset]; };
     ProgramacioRebuda c;
@@ -141,8 +141,7 @@ bool DecodificaProgramacio(std::span<const quint8> trama, const QString &version
     if (versionAlMenys(version, firmware::kGlobalCorrection))
         c.CorreccionGlobalAparato = p(364);
 
-    copia = c;
-    return true;
+    return c;
 }
 
 namespace {

@@ -29,9 +29,9 @@ int longitudRespuestaProgramacio(const QString &version);
 // firmware version of the identified device. The copy is decoded afresh: a field
 // the block does not carry (a language byte above 5, the global-correction byte
 // below 4.0) is empty / 0, never the previous device's value. An answer whose
-// declared length is shorter than its firmware's block gives false and leaves copia
-// unchanged; the caller then reports text 62.
-bool DecodificaProgramacio(std::span<const quint8> trama, const QString &version, ProgramacioRebuda &copia);
+// declared length is shorter than its firmware's block gives no copy; the caller
+// then reports text 62.
+std::optional<ProgramacioRebuda> DecodificaProgramacio(std::span<const quint8> trama, const QString &version);
 
 // The whole write frame, check byte included: 376 bytes, 377 when the sheet's
 // MaskVersion is 4.0 or later. The actuation bytes follow versionAparato (the

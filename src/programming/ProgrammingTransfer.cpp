@@ -23,10 +23,10 @@ Resultado<ProgramacioRebuda> ProgrammingTransfer::RecibirProgramacion(const QStr
     const ReceivedFrame respuesta = m_session.receive(longitudRespuestaProgramacio(version));
     if (!respuesta.received())
         return fallo(respuesta.texto());
-    ProgramacioRebuda copia;
-    if (!DecodificaProgramacio(respuesta.span(), version, copia))
+    std::optional<ProgramacioRebuda> copia = DecodificaProgramacio(respuesta.span(), version);
+    if (!copia)
         return fallo(0);
-    return copia;
+    return std::move(*copia);
 }
 
 Resultado<ProgramacioRebuda> ProgrammingTransfer::lee(const QString &version)

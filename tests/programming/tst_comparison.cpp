@@ -19,9 +19,7 @@ const QString kPregunta =
 
 ProgramacioRebuda copia100123()
 {
-    ProgramacioRebuda c;
-    DecodificaProgramacio(fixtures::respuesta(fixtures::bloque100123()), "4.1", c);
-    return c;
+    return DecodificaProgramacio(fixtures::respuesta(fixtures::bloque100123()), "4.1").value_or(ProgramacioRebuda{});
 }
 
 // The sheet of device 100123, with its intervals shared.

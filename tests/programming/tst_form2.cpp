@@ -799,7 +799,10 @@ private Q_SLOTS:
         QVERIFY(open());
         form->campo("CheckApliCorrecioGlobal")->hide();
         ProgramacioRebuda c;
-        QVERIFY(DecodificaProgramacio(fixtures::respuesta(fixtures::bloque100123()), "4.1", c));
+        const std::optional<ProgramacioRebuda> leida =
+            DecodificaProgramacio(fixtures::respuesta(fixtures::bloque100123()), "4.1");
+        QVERIFY(leida);
+        c = *leida;
         if (answer) {
             c.TLeqAparato = 30;
             c.InhabilHoraTerminaAparato[1] = "10:00";

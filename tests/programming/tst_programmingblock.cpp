@@ -23,11 +23,10 @@ QByteArray bloqueDe(const QByteArray &trama)
 
 ProgramacioRebuda decodifica(const QByteArray &bloque, const QString &version)
 {
-    ProgramacioRebuda c;
-    const bool ok = DecodificaProgramacio(fixtures::respuesta(bloque), version, c);
-    if (!ok)
+    const std::optional<ProgramacioRebuda> c = DecodificaProgramacio(fixtures::respuesta(bloque), version);
+    if (!c)
         qWarning("decode refused");
-    return c;
+    return c.value_or(ProgramacioRebuda{});
 }
 
 // The identity and contact fields, which are no part of a device's programming.
@@ -138,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(c.CorreccionGlobalAparato, quint8(0));
     }
 
-    void shortAnswerIsRefusedAndChangesNothing_data()
+    void shortAnswerIsRefused_data()
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<int>("longitud");
@@ -149,22 +148,16 @@ private Q_SLOTS:
         QTest::newRow("4.0 whole") << "4.0" << 371 << true;
         QTest::newRow("identification-sized") << "4.1" << 20 << false;
     }
-    void shortAnswerIsRefusedAndChangesNothing()
+    void shortAnswerIsRefused()
     {
         QFETCH(QString, version);
         QFETCH(int, longitud);
         QFETCH(bool, aceptada);
-        ProgramacioRebuda c = decodifica(fixtures::bloque204567(), "3.2");
-        const ProgramacioRebuda antes = c;
-        QByteArray otro = fixtures::bloque100123();
-        QCOMPARE(DecodificaProgramacio(fixtures::respuesta(otro, longitud), version, c), aceptada);
-        if (aceptada) {
-            QCOMPARE(c.IdiomaAparato, QString("Català"));
-        } else {
-            QCOMPARE(c.IdiomaAparato, antes.IdiomaAparato);
-            QCOMPARE(c.HorarioAparato, antes.HorarioAparato);
-            QCOMPARE(c.Version, QString("3.2"));
-        }
+        const std::optional<ProgramacioRebuda> c =
+            DecodificaProgramacio(fixtures::respuesta(fixtures::bloque100123(), longitud), version);
+        QCOMPARE(c.has_value(), aceptada);
+        if (aceptada)
+            QCOMPARE(c->IdiomaAparato, QString("Català"));
     }
 
     void valuesTheBlockDoesNotCarryAreNotTheLastDevices()
@@ -174,10 +167,10 @@ private Q_SLOTS:
         // A language byte above 5 names no language, whatever the previous device said.
         QByteArray b = fixtures::bloque100123();
         b[42] = 6;
-        QVERIFY(DecodificaProgramacio(fixtures::respuesta(b), "4.1", c));
+        c = decodifica(b, "4.1");
         QCOMPARE(c.IdiomaAparato, QString());
         // Below 4.0 the block carries no global-correction byte.
-        QVERIFY(DecodificaProgramacio(fixtures::respuesta(b.left(364)), "3.5", c));
+        c = decodifica(b.left(364), "3.5");
         QCOMPARE(c.CorreccionGlobalAparato, quint8(0));
 
         // Such a copy leaves the sheet's language as it was.
@@ -594,12 +587,13 @@ private Q_SLOTS:
         QCOMPARE(trama->size(), version == "4.0" ? 377 : 376);
 
         // The device answers a read with the same block.
-        ProgramacioRebuda c;
-        QVERIFY(DecodificaProgramacio(fixtures::respuesta(bloqueDe(*trama)), version, c));
+        const std::optional<ProgramacioRebuda> leida =
+            DecodificaProgramacio(fixtures::respuesta(bloqueDe(*trama)), version);
+        QVERIFY(leida);
         FitxaProgramacio vuelta;
         QVERIFY(CreaProgramacio(vuelta).modificada);
         copiaIdentidad(original, vuelta);
-        QVERIFY(CarregaProgAqt(c, vuelta).modificada);
+        QVERIFY(CarregaProgAqt(*leida, vuelta).modificada);
         for (int k = 0; k < 30; ++k)
             QCOMPARE(vuelta.MatrizInhabil[k], original.MatrizInhabil[k]);
         QCOMPARE(vuelta.MaskOctava, original.MaskOctava);

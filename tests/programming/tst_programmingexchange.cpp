@@ -75,8 +75,10 @@ private Q_SLOTS:
         QFETCH(int, contacto);
         const bool kept = contacto == int(ContactFields::Kept);
         resetModulo1();
-        ProgramacioRebuda copia;
-        QVERIFY(DecodificaProgramacio(fixtures::respuesta(fixtures::bloque100123()), "4.1", copia));
+        const std::optional<ProgramacioRebuda> leida =
+            DecodificaProgramacio(fixtures::respuesta(fixtures::bloque100123()), "4.1");
+        QVERIFY(leida);
+        const ProgramacioRebuda &copia = *leida;
         // The sheet on screen was another device's, with its contact data and intervals.
         FitxaProgramacio f = fixtures::fitxa100123();
         f.MaskNumeroSerie = "204567";
