@@ -142,6 +142,12 @@ DeviceSession::Outcome DeviceSession::open()
     const AjustesEnlace &e = m_options.enlace;
     SerialControl &p = port();
     const bool cable = e.tipoConexion == 0;
+    if (cable && m_modemConectado) {
+        // A call kept from a modem exchange is never the cable's line: the modem hangs
+        // up first (DTR dropped, the port closed), then the port is set for the cable.
+        p.hangUp();
+        m_modemConectado = false;
+    }
     if (!cable && m_modemConectado && !p.PortOpen())
         m_modemConectado = false;
     const bool callUp = !cable && m_modemConectado;
@@ -179,7 +185,8 @@ DeviceSession::Failure DeviceSession::failure() const
     case Outcome::NoTelephone: return {34, {}, {}};
     case Outcome::PortFailed: return {0, m_portFailure, {}};
     case Outcome::DialFailed:
-        if (m_dial.outcome == DialResult::Refused)
+        // A dial that Stop ended failed nothing.
+        if (m_dial.outcome == DialResult::Refused || m_dial.outcome == DialResult::Cancelled)
             return {};
         return {35, {}, {}};
     case Outcome::NotIdentified: return {textoFallo(m_identResult), {}, {}};

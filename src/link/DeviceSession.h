@@ -14,13 +14,14 @@
 //      none (a kept call whose port has closed since is no call: it is asked and
 //      dialled again). A question not answered OK ends the exchange (decline());
 //   2. open(): the port is opened (cable: "19200,n,8,1"; modem: the modem speed)
-//      and the modem dialled (a call kept up skips both); optionally one CAN, then
-//      the identification (request and answer), which it holds (identification();
-//      the window's guard makes it the current device); optionally the device-type
-//      check (42 or 4).
+//      and the modem dialled (a call kept up skips both; the cable first hangs up a
+//      call kept from a modem exchange); optionally one CAN, then the identification
+//      (request and answer), which it holds (identification(); the window's handler
+//      makes it the current device); optionally the device-type check (42 or 4).
 //      Ready, or what ended it, with failure() saying how to report it: text 35
 //      for a dial, 31 or 62 for the identification, 30 for the type, the port's
-//      path and the system's reason for a port that cannot be opened;
+//      path and the system's reason for a port that cannot be opened; nothing for
+//      a dial or an identification that Stop (cancel()) ended;
 //   3. the exchange's own frames: sendRequest(), receive(), waitByte()...;
 //   4. finish() (the destructor when it was not called): with no modem call up,
 //      closes the port and returns false; with a call up, returns true: the window
@@ -90,7 +91,7 @@ public:
         Cancelled,     // the prompt was not answered OK
         NoTelephone,   // modem without a call and no telephone number (text 34)
         PortFailed,    // the port could not be opened (path and reason)
-        DialFailed,    // the dial failed (text 35); dial() holds the modem's code
+        DialFailed,    // the dial failed (text 35) or was stopped; dial() holds the modem's code
         NotIdentified, // the identification answer failed (31 or 62, or cancelled)
         WrongType,     // the type is neither 42 nor 4 (text 30)
     };
@@ -127,8 +128,8 @@ public:
     // False for a session refused because another exchange runs.
     bool holdsExchange() const { return bool(m_guard); }
     bool ready() const { return m_outcome == Outcome::Ready; }
-    // What to report for the outcome (empty for Ready, Refused, Cancelled and an
-    // identification cancelled by Stop).
+    // What to report for the outcome (empty for Ready, Refused, Cancelled and a dial
+    // or an identification cancelled by Stop).
     Failure failure() const;
     // The identification of open() (valid when identified()).
     const Identificacion &identification() const { return m_identificacion; }

@@ -162,13 +162,19 @@ DialResult dialModem(SerialControl &port, quint8 tonoPulso, const QString &prefi
     const bool wasCancelled = isCancelled();
     Espera(3);
 
-    if (port.InBufferCount() > 0) {
+    const bool answered = port.InBufferCount() > 0;
+    if (answered)
         r.code = port.Input();
+    if (wasCancelled) {
+        // Stopped: whatever the modem answered since, the call is not taken (the
+        // caller closes the port, which hangs up).
+        r.outcome = DialResult::Cancelled;
+    } else if (answered) {
         r.outcome = !r.code.isEmpty() && r.code.at(0) == '1' ? DialResult::Connected : DialResult::Failed;
     } else if (!port.PortOpen()) {
         r.outcome = DialResult::PortClosed;
     } else {
-        r.outcome = wasCancelled ? DialResult::Cancelled : DialResult::NoAnswer;
+        r.outcome = DialResult::NoAnswer;
     }
 
     port.setInputLen(1);

@@ -81,7 +81,7 @@ FrameResult receiveIdentification(SerialControl &port, FrameReceiver::Buffer &bu
 
 // Dials through the modem on the open port, with its waits, showing nothing. Tone
 // or pulse and the prefix are inputs; the cancel test is polled during the wait
-// for the answer.
+// for the answer, and a dial it ends is Cancelled, whatever the modem answers after.
 DialResult dialModem(SerialControl &port, quint8 tonoPulso, const QString &prefijo, const QString &telefono,
                      const CancelTest &cancelled = {});
 

@@ -61,15 +61,28 @@ slxemu::ModemConfig modem(const QByteArray &result)
     return c;
 }
 
+// The modem call a session leaves up, kept in the shared state once the guard is
+// done with it (the hang-up question), as a window's handler keeps it.
+struct KeepsCall {
+    explicit KeepsCall(const DeviceSession &s)
+        : session(s)
+    {
+    }
+    ~KeepsCall() { modulo1().ModemConectado = session.modemConectado(); }
+    const DeviceSession &session;
+};
+
 // A session and its window's guard, as a window's handler makes them.
 struct Exchange {
     Exchange(Window &win, const SessionOptions &options, const GuardOptions &look = {})
         : session(options)
+        , keepsCall(session)
         , guard(&win.w, win.buttons(), session, look)
     {
     }
     DeviceSession::Outcome start() { return guard.start(); }
     DeviceSession session;
+    KeepsCall keepsCall;
     SessionGuard<DeviceSession> guard;
 };
 
@@ -103,6 +116,8 @@ private slots:
     void keptCallSkipsPromptAndDial();
     void keptCallWithItsPortLostIsDialledAgain();
     void failedDial();
+    void stopDuringTheDialSaysNothing();
+    void theCableHangsUpACallKeptFirst();
     void emptyTelephone_data();
     void emptyTelephone();
     void portCannotOpen();
@@ -219,7 +234,7 @@ void TestDeviceSession::modemHangUp()
         Exchange s(win, options(f));
         QCOMPARE(s.start(), DeviceSession::Outcome::Ready);
         QVERIFY(s.session.dialled());
-        QVERIFY(m.ModemConectado);
+        QVERIFY(s.session.modemConectado());
         QCOMPARE(MSComm1().Settings(), QStringLiteral("19200,n,8,1"));
     }
     QVERIFY(win.asBefore());
@@ -313,6 +328,87 @@ void TestDeviceSession::failedDial()
     QCOMPARE(answers.texts(), (QStringList{T(33), T(35)}));
     QVERIFY(!modulo1().ModemConectado);
     QVERIFY(!MSComm1().PortOpen());
+}
+
+void TestDeviceSession::stopDuringTheDialSaysNothing()
+{
+    // The modem never answers: only Stop ends the dial. The person stopped it, nothing
+    // failed; the port closes, which hangs the modem up.
+    slxtest::Answers answers;
+    answers.then(ui::vbOK);
+    LinkFixture f;
+    QVERIFY(f.ok);
+    f.emulator.setModem(modem(QByteArray()));
+    linkTimings().respuestaModemMs = 600000;
+    modulo1().TipoConexion = 1;
+    modulo1().VelocidadModem = 19200;
+    Window win;
+    {
+        Exchange s(win, options(f));
+        QTimer stop;
+        stop.setInterval(5);
+        connect(&stop, &QTimer::timeout, &win.w, [&] {
+            if (!f.emulator.modemLines().isEmpty()) {
+                s.session.cancel();
+                stop.stop();
+            }
+        });
+        stop.start();
+        QCOMPARE(s.start(), DeviceSession::Outcome::DialFailed);
+        QCOMPARE(s.session.dial().outcome, DialResult::Cancelled);
+        QVERIFY(!s.session.modemConectado());
+    }
+    QVERIFY(win.asBefore());
+    QCOMPARE(answers.texts(), QStringList{T(33)});
+    QVERIFY(!modulo1().ModemConectado);
+    QVERIFY(!MSComm1().PortOpen());
+    QCOMPARE(f.emulator.modemLines().size(), 1);
+    QVERIFY(!f.emulator.received().contains(char(CAN)));
+}
+
+void TestDeviceSession::theCableHangsUpACallKeptFirst()
+{
+    // A modem call kept up, then the settings switched to the cable on the same port:
+    // the modem hangs up (the port closed) before the port is set for the cable, and
+    // the exchange runs on the cable with no call to keep at its end.
+    slxtest::Answers answers;
+    answers.then(ui::vbOK).then(ui::vbNo).then(ui::vbOK);
+    LinkFixture f;
+    QVERIFY(f.ok);
+    f.emulator.setModem(modem("1"));
+    auto &m = modulo1();
+    m.TipoConexion = 1;
+    m.VelocidadModem = 9600;
+    Window win;
+    {
+        Exchange s(win, options(f));
+        QCOMPARE(s.start(), DeviceSession::Outcome::Ready);
+    }
+    QVERIFY(m.ModemConectado);
+    QVERIFY(MSComm1().PortOpen());
+    QCOMPARE(MSComm1().Settings(), QStringLiteral("9600,n,8,1"));
+
+    m.TipoConexion = 0;
+    f.emulator.setModem({}); // the cable reaches the device itself
+    f.emulator.clear();
+    QStringList events;
+    const auto closed =
+        connect(&MSComm1(), &SerialControl::closed, &win.w, [&] { events << QStringLiteral("closed"); });
+    {
+        Exchange s(win, options(f));
+        QCOMPARE(s.start(), DeviceSession::Outcome::Ready);
+        events << QStringLiteral("identified");
+        QVERIFY(!s.session.modemConectado());
+        QVERIFY(MSComm1().PortOpen());
+        QCOMPARE(MSComm1().Settings(), QStringLiteral("19200,n,8,1"));
+    }
+    disconnect(closed);
+    QCOMPARE(events, (QStringList{QStringLiteral("closed"), QStringLiteral("identified"), QStringLiteral("closed")}));
+    QCOMPARE(answers.texts(), (QStringList{T(33), T(112), T(15)}));
+    QCOMPARE(f.receivedAtLeast(7), QByteArray(1, char(CAN)) + identificationRequest());
+    QVERIFY(!m.ModemConectado);
+    QVERIFY(!MSComm1().PortOpen());
+    QVERIFY(win.asBefore());
 }
 
 void TestDeviceSession::emptyTelephone_data()

@@ -333,6 +333,37 @@ private Q_SLOTS:
         QCOMPARE(fx->link.emulator.modemLines().size(), 1);
     }
 
+    void stopDuringTheDialSaysNothing()
+    {
+        // The modem never answers: only Stop ends the dial, and the person who pressed it
+        // is told nothing.
+        slxemu::ModemConfig modem;
+        modem.enabled = true;
+        modem.result = QByteArray();
+        modem.guardMs = 10;
+        fx->link.emulator.setModem(modem);
+        linkTimings().respuestaModemMs = 600000;
+        modulo1().TipoConexion = 1;
+        openSheet();
+        sheet->setTexto("MaskTelefono", "972000111");
+        openMonitor();
+        QTimer stop;
+        stop.setInterval(5);
+        connect(&stop, &QTimer::timeout, monitor, [&] {
+            if (!fx->link.emulator.modemLines().isEmpty()) {
+                button("SSCommandStop")->click();
+                stop.stop();
+            }
+        });
+        stop.start();
+        fx->answers.then(int(ui::vbOK));
+        monitor->SSCommandRun_Click();
+        QCOMPARE(fx->answers.texts(), QStringList{text(33)});
+        QCOMPARE(fx->link.emulator.modemLines().size(), 1);
+        QVERIFY(!modulo1().ModemConectado);
+        checkIdle();
+    }
+
     void noSheetWindow()
     {
         // The text export loads the monitor alone: nothing of a sheet is read.
