@@ -20,6 +20,14 @@ AjustesEnlace ajustesEnlace(const Modulo1 &m)
     return {m.PuertoSerie, m.TipoConexion, m.TonoPulso, m.PrefijoMarcacion, m.VelocidadModem, m.ModemConectado};
 }
 
+void apuntaAparato(Modulo1 &m, const Identificacion &id)
+{
+    m.TipoAparato = id.tipo;
+    m.VersionAparato = id.version;
+    m.NumeroSerieAparato = id.numeroSerie;
+    m.ModoAparato = id.modo;
+}
+
 void resetModulo1()
 {
     modulo1() = Modulo1{};

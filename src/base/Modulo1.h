@@ -8,6 +8,7 @@
 
 #include "base/AjustesEnlace.h"
 #include "base/FilaInhabil.h"
+#include "base/Identificacion.h"
 #include "base/Idiomas.h"
 #include "base/ProgramacioRebuda.h"
 
@@ -74,6 +75,10 @@ Modulo1 &modulo1();
 
 // The link settings and the kept modem call of m, for the next device exchange.
 AjustesEnlace ajustesEnlace(const Modulo1 &m);
+
+// The identified device becomes the current one: TipoAparato, VersionAparato,
+// NumeroSerieAparato and ModoAparato.
+void apuntaAparato(Modulo1 &m, const Identificacion &id);
 
 // Puts every member back to its start-of-run value (tests).
 void resetModulo1();

@@ -12,6 +12,7 @@
 // expiry switches it off (single-shot, or stopped by its own timeout handler) and
 // the link restarts it before every wait for a byte, so it is an inter-byte time-out.
 
+#include "base/Identificacion.h"
 #include "link/FrameReceiver.h"
 #include "link/SerialControl.h"
 #include "link/Trama.h"
@@ -54,14 +55,6 @@ struct DialResult {
     Outcome outcome = NoAnswer;
     QByteArray code; // the modem's answer as read (up to 100 bytes), empty when none
     bool connected() const { return outcome == Connected; }
-};
-
-// The device's answer to the identification.
-struct Identificacion {
-    quint8 tipo = 0;        // TipoAparato (42 and 4 are SLX-90s)
-    QString version;        // VersionAparato, major "." minor
-    qint32 numeroSerie = 0; // NumeroSerieAparato
-    quint8 modo = 0;        // ModoAparato, 1 = programming mode
 };
 
 // A cancel test polled by the waits; empty = never cancelled.

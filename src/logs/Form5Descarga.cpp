@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <exception>
 
 namespace slx {
 
@@ -42,7 +44,6 @@ void informaFallo(QWidget *w, const logs::ResultadoPaso &r)
 
 void Form5::SSCommandRecibir_Click()
 {
-    Modulo1 &m = modulo1();
     if (m_shown == 0) {
         ui::MsgBox(oLocGuru().GetS(28), ui::Icon::Information, ui::OkOnly, this);
         return;
@@ -52,7 +53,22 @@ void Form5::SSCommandRecibir_Click()
     const std::optional<logs::RangoFechas> periodo = pideRangoFechas(this);
     if (!periodo)
         return;
+    try {
+        recibe(*periodo);
+    } catch (const std::exception &e) {
+        // The session has put the window back and ended the link on its way out.
+        critico(this, QString::fromLocal8Bit(e.what()));
+    }
+    SSCommandRecibir->show();
+    SSCommandStop->hide();
+    // The rows received appear; the device shown is the one downloaded (or, after a
+    // device not in the table, the one shown before).
+    CarregaDades();
+}
 
+void Form5::recibe(const logs::RangoFechas &periodo)
+{
+    Modulo1 &m = modulo1();
     SessionOptions options;
     options.enlace = ajustesEnlace(m);
     options.telefono = m.TelefonoAparato;
@@ -73,31 +89,30 @@ void Form5::SSCommandRecibir_Click()
             Animation1->stop();
         }
     };
-    {
-        DeviceSession session(options);
-        SessionGuard guard(this,
-                           {SSCommandAnterior, SSCommandBuscar, SSCommandExit, SSCommandHelp, SSCommandImprimir,
-                            SSCommandSiguiente, SSCommandProgramacion, SSCommandGrafica, SSCommandRecibir},
-                           session, look);
-        m_sesion = &session; // Stop cancels it
-        if (guard.start() == DeviceSession::Outcome::Ready) {
-            int omitidos = 0;
-            if (descarga(session, *periodo, &omitidos)) {
-                QString texto = oLocGuru().GetS(61);
-                if (omitidos > 0)
-                    texto += QStringLiteral("\n\n") +
-                             TextoPropio("Records skipped (a value out of range): %1").arg(omitidos);
-                ui::MsgBox(texto, ui::Icon::Information, ui::OkOnly, this);
-            }
+    DeviceSession session(options);
+    // Stop cancels this session while it lives.
+    m_sesion = &session;
+    const auto forget = qScopeGuard([this] { m_sesion = nullptr; });
+    // The call the exchange leaves up is the next one's, on every way out.
+    const auto llamada = qScopeGuard([&] { m.ModemConectado = session.modemConectado(); });
+    SessionGuard guard(this,
+                       {SSCommandAnterior, SSCommandBuscar, SSCommandExit, SSCommandHelp, SSCommandImprimir,
+                        SSCommandSiguiente, SSCommandProgramacion, SSCommandGrafica, SSCommandRecibir},
+                       session, look);
+    const DeviceSession::Outcome outcome = guard.start();
+    if (session.identified())
+        apuntaAparato(m, session.identification());
+    if (outcome == DeviceSession::Outcome::Ready) {
+        int omitidos = 0;
+        if (descarga(session, periodo, &omitidos)) {
+            QString texto = oLocGuru().GetS(61);
+            if (omitidos > 0)
+                texto +=
+                    QStringLiteral("\n\n") + TextoPropio("Records skipped (a value out of range): %1").arg(omitidos);
+            ui::MsgBox(texto, ui::Icon::Information, ui::OkOnly, this);
         }
-        m_sesion = nullptr;
-        guard.finish(); // buttons, panel, cursor back; the port closed or text 112
     }
-    SSCommandRecibir->show();
-    SSCommandStop->hide();
-    // The rows received appear; the device shown is the one downloaded (or, after a
-    // device not in the table, the one shown before).
-    CarregaDades();
+    guard.finish(); // buttons, panel, cursor back; the port closed or text 112
 }
 
 bool Form5::descarga(DeviceSession &session, const logs::RangoFechas &periodo, int *omitidos)

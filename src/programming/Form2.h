@@ -28,6 +28,7 @@ namespace slx {
 
 class BusyIndicator;
 class ReportEngine;
+struct Identificacion;
 class TDBGrid;
 
 class Form2 : public QDialog {
@@ -175,7 +176,9 @@ private:
     QList<QWidget *> botonesIntercambio() const;
     void recibir();
     void transmitir();
-    void destinoProgramacion();
+    // Where a programming read from the identified device goes (the sheet on screen,
+    // its stored sheet or a new one).
+    void destinoProgramacion(const Identificacion &id);
     void muestraPanel2(bool visible);
     QTimer *m_timer2 = nullptr;           // the link's watchdog
     QWidget *m_panel2 = nullptr;          // SSPanel2, the busy panel of a transmit

@@ -21,6 +21,7 @@
 #include "widgets/SessionGuard.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <exception>
 
@@ -58,16 +59,16 @@ void Form2::muestraPanel2(bool visible)
     }
 }
 
-void Form2::destinoProgramacion()
+void Form2::destinoProgramacion(const Identificacion &id)
 {
     Modulo1 &m = modulo1();
-    const qint32 serie = m.NumeroSerieAparato;
+    const qint32 serie = id.numeroSerie;
     const QString pantalla = texto(QStringLiteral("MaskNumeroSerie"));
     if (destinoRecepcion(pantalla, serie, false) == DestinoRecepcion::FichaEnPantalla) {
         // The device of the sheet on screen: a new version alone marks the sheet.
-        if (texto(QStringLiteral("MaskVersion")) != m.VersionAparato)
+        if (texto(QStringLiteral("MaskVersion")) != id.version)
             m.FitxaModificada = true;
-        setTexto(QStringLiteral("MaskVersion"), m.VersionAparato);
+        setTexto(QStringLiteral("MaskVersion"), id.version);
         ComparaPcAqt();
         return;
     }
@@ -95,7 +96,7 @@ void Form2::destinoProgramacion()
     }
     // A new sheet, dated today and not saved: past the last stored one.
     FitxaProgramacio f = fitxa();
-    const EstadoFitxa estado = fichaNuevaDeAparato(f, serie, m.VersionAparato, m.ProgramacioRebuda,
+    const EstadoFitxa estado = fichaNuevaDeAparato(f, serie, id.version, m.ProgramacioRebuda,
                                                    sinAparato ? ContactFields::Kept : ContactFields::Empty);
     entrega(f, estado);
     setFitxa(f);
@@ -118,23 +119,29 @@ void Form2::SSCommandRecibir_Click()
 void Form2::recibir()
 {
     Modificat();
+    Modulo1 &m = modulo1();
     SessionOptions options;
-    options.enlace = ajustesEnlace(modulo1());
+    options.enlace = ajustesEnlace(m);
     options.telefono = texto(QStringLiteral("MaskTelefono"));
     options.watchdog = m_timer2;
     m_timer2->setInterval(linkTimings().vigilanteMs);
     DeviceSession session(options);
+    // The call the exchange leaves up is the next one's, on every way out.
+    const auto llamada = qScopeGuard([&] { m.ModemConectado = session.modemConectado(); });
     SessionGuard guard(this, botonesIntercambio(), session);
-    if (guard.start() != DeviceSession::Outcome::Ready)
+    const DeviceSession::Outcome outcome = guard.start();
+    const Identificacion &id = session.identification();
+    if (session.identified())
+        apuntaAparato(m, id);
+    if (outcome != DeviceSession::Outcome::Ready)
         return;
-    Modulo1 &m = modulo1();
-    const Resultado<ProgramacioRebuda> copia = ProgrammingTransfer(session).lee(m.VersionAparato);
+    const Resultado<ProgramacioRebuda> copia = ProgrammingTransfer(session).lee(id.version);
     if (copia) {
         m.ProgramacioRebuda = *copia;
-        if (versionAlMenys(m.VersionAparato, firmware::kGlobalCorrection))
+        if (versionAlMenys(id.version, firmware::kGlobalCorrection))
             campo(QStringLiteral("CheckApliCorrecioGlobal"))->setVisible(true);
         ui::MsgBox(oLocGuru().GetS(61), ui::Icon::Information, ui::OkOnly, this);
-        destinoProgramacion();
+        destinoProgramacion(id);
     } else {
         // The receiver's own message, then text 62.
         if (const int texto = copia.error().texto)
@@ -166,11 +173,16 @@ void Form2::transmitir()
         showFailure(codificada.error());
         return;
     }
-    // The sheet is saved first; it stays saved when the exchange is then cancelled.
-    if (numeroSerie() != 0 && GrabaProgramacio())
+    // The sheet is saved first; it stays saved when the exchange is then cancelled. A
+    // save the database refuses has shown why, and nothing is sent: the device would
+    // hold what the stored sheet does not.
+    if (numeroSerie() != 0) {
+        if (!GrabaProgramacio())
+            return;
         reloadSerials();
+    }
     SessionOptions options;
-    options.enlace = ajustesEnlace(modulo1());
+    options.enlace = ajustesEnlace(m);
     options.telefono = texto(QStringLiteral("MaskTelefono"));
     options.watchdog = m_timer2;
     // The type is checked after the mode and the serial number (compruebaEscritura).
@@ -179,14 +191,20 @@ void Form2::transmitir()
     GuardOptions look;
     look.busy = [this](bool on) { muestraPanel2(on); };
     DeviceSession session(options);
+    // The call the exchange leaves up is the next one's, on every way out.
+    const auto llamada = qScopeGuard([&] { m.ModemConectado = session.modemConectado(); });
     SessionGuard guard(this, botonesIntercambio(), session, look);
-    if (guard.start() != DeviceSession::Outcome::Ready)
+    const DeviceSession::Outcome outcome = guard.start();
+    const Identificacion &id = session.identification();
+    if (session.identified())
+        apuntaAparato(m, id);
+    if (outcome != DeviceSession::Outcome::Ready)
         return;
-    if (const auto refusal = compruebaEscritura(m.ModoAparato, texto(QStringLiteral("MaskNumeroSerie")),
-                                                m.NumeroSerieAparato, m.TipoAparato)) {
+    if (const auto refusal =
+            compruebaEscritura(id.modo, texto(QStringLiteral("MaskNumeroSerie")), id.numeroSerie, id.tipo)) {
         aviso(this, *refusal);
     } else {
-        const Resultado<quint8> resultado = ProgrammingTransfer(session).EnviarProgramacion(fitxa(), m.VersionAparato);
+        const Resultado<quint8> resultado = ProgrammingTransfer(session).EnviarProgramacion(fitxa(), id.version);
         if (resultado)
             aviso(this, avisoEscritura(*resultado));
         else

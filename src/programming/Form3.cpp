@@ -262,15 +262,20 @@ void Form3::run()
     // Stop cancels this session, from the dial on.
     m_session = &session;
     const auto forget = qScopeGuard([this] { m_session = nullptr; });
+    // The call the exchange leaves up is the next one's, on every way out.
+    const auto llamada = qScopeGuard([&] { m.ModemConectado = session.modemConectado(); });
     // Exit and Help are off while the run connects; Stop gives Exit back.
     SessionGuard guard(this, {m_exit, m_help}, session, look);
-    if (guard.start() != DeviceSession::Outcome::Ready)
+    const DeviceSession::Outcome outcome = guard.start();
+    if (session.identified())
+        apuntaAparato(m, session.identification());
+    if (outcome != DeviceSession::Outcome::Ready)
         return;
 
     // The device must be the one of the sheet; a serial field that is no number
     // is another device.
     const auto f = fichaEnPantalla();
-    if (numeroSerieFitxa(f ? f->MaskNumeroSerie : QString()) != m.NumeroSerieAparato) {
+    if (numeroSerieFitxa(f ? f->MaskNumeroSerie : QString()) != session.identification().numeroSerie) {
         m_stop->hide();
         m_run->show();
         ui::MsgBox(oLocGuru().GetS(63), ui::Icon::Critical, ui::OkOnly, this);

@@ -4,29 +4,38 @@
 //
 // A window handler makes the link's session, then a SessionGuard over it:
 //
-//     void Form2::SSCommandRecibir_Click()
+//     void Form2::recibir()
 //     {
+//         Modulo1 &m = modulo1();
 //         SessionOptions o;
-//         o.telefono = MaskTelefono->text();
-//         o.watchdog = Timer2;
+//         o.enlace = ajustesEnlace(m);
+//         o.telefono = texto(QStringLiteral("MaskTelefono"));
+//         o.watchdog = m_timer2;
 //         DeviceSession session(o);
-//         SessionGuard guard(this, {SSCommandAnterior, SSCommandBorrar, ...}, session);
-//         if (guard.start() != DeviceSession::Outcome::Ready)
+//         // The call the exchange leaves up is the next one's, on every way out.
+//         const auto llamada = qScopeGuard([&] { m.ModemConectado = session.modemConectado(); });
+//         SessionGuard guard(this, botonesIntercambio(), session);
+//         const DeviceSession::Outcome outcome = guard.start();
+//         if (session.identified())
+//             apuntaAparato(m, session.identification()); // the current device
+//         if (outcome != DeviceSession::Outcome::Ready)
 //             return;                          // reported; the guard puts back and ends
-//         session.sendRequest(tramaDemanaProgramacio());
-//         const ReceivedFrame f = guard.receiveOrReport(); // 31 or 62 shown; Stop shows nothing
-//         if (!f.received())
-//             return;
-//         ... decode f ...
+//         const Resultado<ProgramacioRebuda> copia =
+//             ProgrammingTransfer(session).lee(session.identification().version);
+//         ... show copia or its failure ...
 //         guard.finish();                      // put back, then close or ask 112, here
-//         ... show the result ...
 //     }
+//
+// The exchange's frames are the session's (sendRequest(), receive(): the frame is
+// returned) or a plain class's over it; receiveOrReport() is the session's receive
+// with its failure reported.
 //
 // start() asks the session's connection question (text 15 or 33 with OK and Cancel,
 // or shows its refusal, text 34): anything but OK ends the exchange with nothing else
 // touched. Then it disables the buttons (their states saved), sets the window's
 // cursor (the hourglass) and calls busy(true), opens the session and reports what
-// ended it, if anything (a catalogue text, critical; or the port's own text).
+// ended it, if anything (a catalogue text, critical; or the port's own text; nothing
+// for a Stop).
 // finish(), or the destructor when finish() was not called (failure, cancel, a thrown
 // error), calls busy(false), sets the buttons back as they were (restored, never
 // inverted) and the cursor, then ends the session: with a modem call up it asks text
@@ -38,16 +47,11 @@
 // nothing at all.
 //
 // The guard is a template over the session so that this floor needs nothing of the
-// link: any type with the members it calls will do (the link's DeviceSession).
-//
-// The guard keeps the shared state in step with the session: once the session has
-// identified the device, that device becomes the current one (TipoAparato,
-// VersionAparato, NumeroSerieAparato, ModoAparato), and after each step the
-// session's modem call is ModemConectado, which the next exchange's options take
-// (ajustesEnlace()).
+// link: any type with the members it calls will do (the link's DeviceSession). It
+// writes nothing of the shared state: the handler makes the identified device the
+// current one and keeps the session's modem call for the next exchange, as above.
 
 #include "base/MessageBox.h"
-#include "base/Modulo1.h"
 
 #include <QCursor>
 #include <QList>
@@ -136,7 +140,6 @@ public:
         m_started = true;
         using Prompt = typename Session::Prompt;
         const Prompt question = m_session.prompt();
-        keepCall();
         if (question.kind == Prompt::Refuse) {
             report(question.texto);
             m_session.decline();
@@ -148,15 +151,6 @@ public:
         }
         lock();
         const Outcome outcome = m_session.open();
-        keepCall();
-        if (m_session.identified()) {
-            Modulo1 &m = modulo1();
-            const auto &id = m_session.identification();
-            m.TipoAparato = id.tipo;
-            m.VersionAparato = id.version;
-            m.NumeroSerieAparato = id.numeroSerie;
-            m.ModoAparato = id.modo;
-        }
         const auto failure = m_session.failure();
         if (!failure.text.isEmpty())
             report(failure.text);
@@ -182,20 +176,13 @@ public:
             return;
         m_finished = true;
         release();
-        const bool callUp = m_session.finish();
-        keepCall();
-        if (callUp) {
+        if (m_session.finish())
             m_session.hangUp(askHangUp());
-            keepCall();
-        }
     }
 
     Session &session() { return m_session; }
 
 private:
-    // The session's modem call, kept for the next exchange.
-    void keepCall() { modulo1().ModemConectado = m_session.modemConectado(); }
-
     Session &m_session;
     bool m_started = false;
     bool m_finished = false;

@@ -186,11 +186,15 @@ void TestDeviceSession::cable()
         if (outcome == int(DeviceSession::Outcome::Ready)) {
             QVERIFY(MSComm1().PortOpen());
             QVERIFY(win.locked());
-            QCOMPARE(modulo1().TipoAparato, quint8(type));
-            QCOMPARE(modulo1().NumeroSerieAparato, 123);
-            QCOMPARE(modulo1().VersionAparato, QStringLiteral("4.10"));
-            QCOMPARE(modulo1().ModoAparato, quint8(1));
+            const Identificacion &id = s.session.identification();
+            QCOMPARE(id.tipo, quint8(type));
+            QCOMPARE(id.numeroSerie, 123);
+            QCOMPARE(id.version, QStringLiteral("4.10"));
+            QCOMPARE(id.modo, quint8(1));
         }
+        // The current device is the window's to write: the guard leaves the shared state alone.
+        QCOMPARE(modulo1().NumeroSerieAparato, 0);
+        QCOMPARE(modulo1().TipoAparato, quint8(0));
     }
     QVERIFY(win.asBefore());
     QVERIFY(!MSComm1().PortOpen());

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <new>
 
 using namespace slx;
 using slxtest::LinkFixture;
@@ -470,6 +471,77 @@ private slots:
         QCOMPARE(borrados->texto(0, 0), QStringLiteral("02/01/2026"));
         QCOMPARE(borrados->texto(0, 1), QStringLiteral("25:00"));
         atRest();
+    }
+
+    // An error thrown halfway (here by a message box, as an allocation that fails would
+    // throw) is shown, and the window is put back as it was before Recibir.
+    void aThrownErrorIsShownAndTheWindowPutBack_data()
+    {
+        QTest::addColumn<QByteArray>("serial");
+        QTest::addColumn<int>("texto"); // the message being shown when it is thrown
+        QTest::newRow("a device not in the table") << QByteArray("000999") << 29;
+        QTest::newRow("the success text") << QByteArray("000123") << 61;
+    }
+    void aThrownErrorIsShownAndTheWindowPutBack()
+    {
+        QFETCH(QByteArray, serial);
+        QFETCH(int, texto);
+        f->emulator.setScenario(scenario(12, serial));
+        open(123);
+        bool thrown = false;
+        ui::setResponder([&](const ui::Request &req) -> QVariant {
+            if (!thrown && req.text.startsWith(T(texto))) {
+                thrown = true;
+                throw std::bad_alloc();
+            }
+            return ui::vbOK;
+        });
+        bool escaped = false;
+        answerRangeDialog();
+        try {
+            form->SSCommandRecibir_Click();
+        } catch (...) {
+            escaped = true;
+        }
+        QVERIFY(thrown);
+        QVERIFY(!escaped);
+        QCOMPARE(answers->texts().last(), QString::fromLocal8Bit(std::bad_alloc().what()));
+        QCOMPARE(answers->shown().last().icon, ui::Icon::Critical);
+        atRest();
+        QVERIFY(!MSComm1().PortOpen());
+        // Stop no longer reaches the session that is gone.
+        form->SSCommandStop->click();
+        QVERIFY(!DeviceSession::running());
+    }
+
+    void stopDuringTheDialSaysNothing()
+    {
+        slxemu::ModemConfig modem;
+        modem.enabled = true;
+        modem.result = QByteArray(); // the modem never answers: only Stop ends the dial
+        modem.echo = false;
+        modem.guardMs = LinkFixture::kSecondMs / 2;
+        f->emulator.setModem(modem);
+        linkTimings().respuestaModemMs = 600000;
+        modulo1().TipoConexion = 1;
+        modulo1().VelocidadModem = 19200;
+        open(123);
+        QTimer stop;
+        stop.setInterval(5);
+        connect(&stop, &QTimer::timeout, form, [&] {
+            if (!f->emulator.modemLines().isEmpty() && form->SSCommandStop->isVisible()) {
+                form->SSCommandStop->click();
+                stop.stop();
+            }
+        });
+        stop.start();
+        receive();
+        QCOMPARE(answers->texts(), QStringList{T(33)});
+        QCOMPARE(f->emulator.modemLines().size(), 1);
+        QVERIFY(!modulo1().ModemConectado);
+        QVERIFY(!MSComm1().PortOpen());
+        atRest();
+        modulo1().TipoConexion = 0;
     }
 
     void theModemCallKeptThenHungUp()

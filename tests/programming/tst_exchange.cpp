@@ -437,6 +437,58 @@ private Q_SLOTS:
         checkRestored();
     }
 
+    // The database refuses the save for a reason of its own (read-only, held by another
+    // program): its words are shown and nothing goes to the device, so that the device
+    // never holds what the stored sheet does not.
+    void aSaveTheDatabaseRefusesSendsNothing_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("read-only") << false;
+        QTest::newRow("held by another connection") << true;
+    }
+    void aSaveTheDatabaseRefusesSendsNothing()
+    {
+        QFETCH(bool, busy);
+        storeSheet("100123", "4.1", "15");
+        fx->device("100123", 4, 1);
+        QVERIFY(open(100123));
+        form->setTexto("MaskLocal", "Sala nueva");
+        QSqlDatabase &db = modulo1().ConexionBD;
+        const QString other = QStringLiteral("other");
+        {
+            QSqlDatabase holder;
+            if (busy) {
+                holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+                holder.setDatabaseName(db.databaseName());
+                QVERIFY(holder.open());
+                QVERIFY(QSqlQuery(db).exec("PRAGMA busy_timeout = 50"));
+                QVERIFY(QSqlQuery(holder).exec("BEGIN IMMEDIATE"));
+            } else {
+                QVERIFY(QSqlQuery(db).exec("PRAGMA query_only = ON"));
+            }
+            form->SSCommandTransmitir_Click();
+            if (busy) {
+                QSqlQuery(holder).exec("ROLLBACK");
+                holder.close();
+            } else {
+                QSqlQuery(db).exec("PRAGMA query_only = OFF");
+            }
+        }
+        if (busy)
+            QSqlDatabase::removeDatabase(other);
+
+        const auto s = shown();
+        QCOMPARE(s.size(), 1);
+        QCOMPARE(s[0].second, ui::Icon::Critical);
+        QVERIFY2(s[0].first.contains(busy ? "locked" : "readonly"), qPrintable(s[0].first));
+        QVERIFY(fx->link.emulator.received().isEmpty());
+        QVERIFY(fx->link.emulator.writes().isEmpty());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT \"TLocal\" FROM \"Programacion\" WHERE \"LNumeroSerie\" = 100123") && q.next());
+        QVERIFY(q.value(0).toString() != QStringLiteral("Sala nueva"));
+        checkRestored();
+    }
+
     // A sheet the device could not take is caught before it is saved or sent: the
     // message of the field's own check, the field focused on its page.
     void aSheetThatCannotBeEncodedIsCaughtFirst_data()
