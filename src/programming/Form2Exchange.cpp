@@ -20,6 +20,8 @@
 #include "widgets/BusyIndicator.h"
 #include "widgets/SessionGuard.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <exception>
@@ -62,12 +64,12 @@ void Form2::destinoProgramacion()
 {
     Modulo1 &m = modulo1();
     const qint32 serie = m.NumeroSerieAparato;
-    const QString pantalla = texto(QStringLiteral("MaskNumeroSerie"));
+    const QString pantalla = m_campos.MaskNumeroSerie->text();
     if (destinoRecepcion(pantalla, serie, false) == DestinoRecepcion::FichaEnPantalla) {
         // The device of the sheet on screen: a new version alone marks the sheet.
-        if (texto(QStringLiteral("MaskVersion")) != m.VersionAparato)
+        if (m_campos.MaskVersion->text() != m.VersionAparato)
             m.FitxaModificada = true;
-        setTexto(QStringLiteral("MaskVersion"), m.VersionAparato);
+        m_campos.MaskVersion->setText(m.VersionAparato);
         ComparaPcAqt();
         return;
     }
@@ -120,7 +122,7 @@ void Form2::recibir()
     Modificat();
     SessionOptions options;
     options.enlace = ajustesEnlace(modulo1());
-    options.telefono = texto(QStringLiteral("MaskTelefono"));
+    options.telefono = m_campos.MaskTelefono->text();
     options.watchdog = m_timer2;
     m_timer2->setInterval(linkTimings().vigilanteMs);
     DeviceSession session(options);
@@ -132,7 +134,7 @@ void Form2::recibir()
     if (copia) {
         m.ProgramacioRebuda = *copia;
         if (versionAlMenys(m.VersionAparato, firmware::kGlobalCorrection))
-            campo(QStringLiteral("CheckApliCorrecioGlobal"))->setVisible(true);
+            m_campos.CheckApliCorrecioGlobal->setVisible(true);
         ui::MsgBox(oLocGuru().GetS(61), ui::Icon::Information, ui::OkOnly, this);
         destinoProgramacion();
     } else {
@@ -171,7 +173,7 @@ void Form2::transmitir()
         reloadSerials();
     SessionOptions options;
     options.enlace = ajustesEnlace(modulo1());
-    options.telefono = texto(QStringLiteral("MaskTelefono"));
+    options.telefono = m_campos.MaskTelefono->text();
     options.watchdog = m_timer2;
     // The type is checked after the mode and the serial number (compruebaEscritura).
     options.checkType = false;
@@ -182,8 +184,8 @@ void Form2::transmitir()
     SessionGuard guard(this, botonesIntercambio(), session, look);
     if (guard.start() != DeviceSession::Outcome::Ready)
         return;
-    if (const auto refusal = compruebaEscritura(m.ModoAparato, texto(QStringLiteral("MaskNumeroSerie")),
-                                                m.NumeroSerieAparato, m.TipoAparato)) {
+    if (const auto refusal =
+            compruebaEscritura(m.ModoAparato, m_campos.MaskNumeroSerie->text(), m.NumeroSerieAparato, m.TipoAparato)) {
         aviso(this, *refusal);
     } else {
         const Resultado<quint8> resultado = ProgrammingTransfer(session).EnviarProgramacion(fitxa(), m.VersionAparato);
