@@ -113,11 +113,11 @@ public:
 
     grid::MatrizInhabil *MatrizInhabil() const { return m_matriz; }
     // The sheet field (line edit, date edit, check box, option...) whose objectName is
-    // name, for a failure that names its field; the window's own code uses campos().
+    // name, and its text: for a failure that names its field, and for the tests. The
+    // window's own code reaches its fields through their members (CamposFitxa).
     QWidget *campo(const QString &name) const;
     QString texto(const QString &name) const;
     void setTexto(const QString &name, const QString &text);
-    const CamposFitxa &campos() const { return m_campos; }
     // The serial number of the sheet: the stored row's when it was loaded from one.
     qint32 numeroSerie() const;
 
