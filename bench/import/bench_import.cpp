@@ -89,11 +89,11 @@ bool nuevaBase(const QString &path)
     return true;
 }
 
-double importa(const QString &fichero, qint64 *filas, slx::ResultadoIntercambio *resultado = nullptr)
+double importa(const QString &fichero, qint64 *filas, slx::ResumenIntercambio *resultado = nullptr)
 {
     QElapsedTimer t;
     t.start();
-    const slx::ResultadoIntercambio r =
+    const slx::ResumenIntercambio r =
         slx::importaIntercambio(fichero, QSqlDatabase::database(slx::Database::kConnectionName));
     if (resultado)
         *resultado = r;
@@ -179,7 +179,7 @@ int main(int argc, char **argv)
         if (!nuevaBase(db))
             return 1;
         vacias.push_back(importa(q2, &hechas));
-        slx::ResultadoIntercambio r;
+        slx::ResumenIntercambio r;
         llenas.push_back(importa(q2, &hechas, &r));
         iguales = r.tablas.isEmpty() ? 0 : r.tablas.first().iguales;
         slx::Database::close();

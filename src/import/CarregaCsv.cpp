@@ -210,7 +210,7 @@ public:
     {
     }
 
-    ResultadoIntercambio ejecuta();
+    ResumenIntercambio ejecuta();
 
 private:
     // What became of one row.
@@ -241,13 +241,13 @@ private:
     sqlite3 *m_base;
     const AvisoIntercambio &m_aviso;
     const qint64 m_maximoFila;
-    ResultadoIntercambio m_r;
+    ResumenIntercambio m_r;
     QElapsedTimer m_reloj;
     qint64 m_proximo = kMsAviso;
     QVector<Valor> m_vals;
 };
 
-ResultadoIntercambio Importacion::ejecuta()
+ResumenIntercambio Importacion::ejecuta()
 {
     for (const Seccion &s : m_fichero.secciones())
         if (!s.tabla)
@@ -454,7 +454,7 @@ bool Importacion::avisa(const ProgresoIntercambio &p)
 
 } // namespace
 
-qint64 ResultadoIntercambio::guardadas() const
+qint64 ResumenIntercambio::guardadas() const
 {
     qint64 n = 0;
     for (const RecuentoTabla &t : tablas)
@@ -462,7 +462,7 @@ qint64 ResultadoIntercambio::guardadas() const
     return n;
 }
 
-qint64 ResultadoIntercambio::rechazadas() const
+qint64 ResumenIntercambio::rechazadas() const
 {
     qint64 n = 0;
     for (const RecuentoTabla &t : tablas)
@@ -470,12 +470,12 @@ qint64 ResultadoIntercambio::rechazadas() const
     return n;
 }
 
-bool ResultadoIntercambio::conAvisos() const
+bool ResumenIntercambio::conAvisos() const
 {
     return cancelada || rechazadas() > 0 || lineaSinFin > 0;
 }
 
-QString ResultadoIntercambio::resumen() const
+QString ResumenIntercambio::resumen() const
 {
     QStringList lines;
     if (!empezada)
@@ -507,22 +507,22 @@ QString ResultadoIntercambio::resumen() const
     return lines.join(QLatin1Char('\n'));
 }
 
-ResultadoIntercambio CarregaCsv(const FicheroIntercambio &fichero, QSqlDatabase db, const AvisoIntercambio &aviso)
+ResumenIntercambio CarregaCsv(const FicheroIntercambio &fichero, QSqlDatabase db, const AvisoIntercambio &aviso)
 {
     sqlite3 *const base = db.isOpen() ? conexionSQLite(db) : nullptr;
     if (!base) {
-        ResultadoIntercambio r;
+        ResumenIntercambio r;
         r.error = TextoPropio("The program's database is not open.");
         return r;
     }
     return Importacion(fichero, db, base, aviso).ejecuta();
 }
 
-ResultadoIntercambio importaIntercambio(const QString &fichero, QSqlDatabase db, const AvisoIntercambio &aviso)
+ResumenIntercambio importaIntercambio(const QString &fichero, QSqlDatabase db, const AvisoIntercambio &aviso)
 {
     FicheroIntercambio f;
     if (const Resultado<> abierto = f.abre(fichero); !abierto) {
-        ResultadoIntercambio r;
+        ResumenIntercambio r;
         r.error = abierto.error().text;
         return r;
     }

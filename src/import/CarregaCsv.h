@@ -24,7 +24,7 @@ struct RecuentoTabla {
     qint64 rechazadas = 0;   // rows not stored
 };
 
-struct ResultadoIntercambio {
+struct ResumenIntercambio {
     // Set when the import could not start (nothing written) or had to stop (the rows
     // before the stop stay).
     QString error;
@@ -53,10 +53,10 @@ struct ProgresoIntercambio {
 using AvisoIntercambio = std::function<bool(const ProgresoIntercambio &)>;
 
 // Writes the tables of a checked file into db.
-ResultadoIntercambio CarregaCsv(const intercambio::FicheroIntercambio &fichero, QSqlDatabase db,
-                                const AvisoIntercambio &aviso = {});
+ResumenIntercambio CarregaCsv(const intercambio::FicheroIntercambio &fichero, QSqlDatabase db,
+                              const AvisoIntercambio &aviso = {});
 
 // Reads and checks the file, then writes it.
-ResultadoIntercambio importaIntercambio(const QString &fichero, QSqlDatabase db, const AvisoIntercambio &aviso = {});
+ResumenIntercambio importaIntercambio(const QString &fichero, QSqlDatabase db, const AvisoIntercambio &aviso = {});
 
 } // namespace slx

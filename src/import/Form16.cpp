@@ -88,7 +88,7 @@ void Form16::ImportaDades()
     m_importando = false;
 
     // One box says what became of the file.
-    const ResultadoIntercambio &r = m_resultado;
+    const ResumenIntercambio &r = m_resultado;
     ui::Icon icono = ui::Icon::Information;
     if (!r.empezada || !r.error.isEmpty())
         icono = ui::Icon::Critical;

@@ -28,7 +28,7 @@ public:
     bool ImportacionCancelada = false;
 
     // The last import's result (tests).
-    const ResultadoIntercambio &resultado() const { return m_resultado; }
+    const ResumenIntercambio &resultado() const { return m_resultado; }
 
 public Q_SLOTS:
     void Form_Load();
@@ -44,7 +44,7 @@ protected:
 private:
     bool m_activada = false;
     bool m_importando = false;
-    ResultadoIntercambio m_resultado;
+    ResumenIntercambio m_resultado;
 };
 
 QWidget *creaForm16();

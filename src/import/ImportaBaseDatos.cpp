@@ -46,7 +46,7 @@ QStringList clavesDe(const QString &tabla)
     return out;
 }
 
-void anotaRechazo(ResultadoFusion *r, const QString &tabla, const QString &motivo)
+void anotaRechazo(ResumenFusion *r, const QString &tabla, const QString &motivo)
 {
     ++r->rechazadas;
     if (r->motivos.size() < kMaxMotivos)
@@ -151,7 +151,7 @@ Plan planifica(const QString &tabla, const QString &nombreDestino, const QString
 // The row-by-row copy: each value converted to its stored form, then one insert.
 class CopiaFilas {
 public:
-    CopiaFilas(const Plan &plan, QSqlDatabase destino, ResultadoFusion *r)
+    CopiaFilas(const Plan &plan, QSqlDatabase destino, ResumenFusion *r)
         : m_plan(plan)
         , m_insert(destino)
         , m_donde(destino)
@@ -256,14 +256,14 @@ private:
     QSqlQuery m_donde;
     bool m_buscaClave = false;
     qint64 m_ultimaFila = std::numeric_limits<qint64>::max();
-    ResultadoFusion *m_r;
+    ResumenFusion *m_r;
     QVector<QVariant> m_valores;
     bool m_preparada = false;
 };
 
 // Every row of the table the source opened, through the source's own copy by blocks
 // when it offers one, else row by row; the table stops at the first failure.
-Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase destino, ResultadoFusion *r,
+Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase destino, ResumenFusion *r,
                        const std::function<void()> &progreso)
 {
     CopiaFilas filas(plan, destino, r);
@@ -315,7 +315,7 @@ Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase de
 
 // One table of the source into the destination, in one transaction: the rows stored
 // stay when a later table fails.
-void copiaTabla(fusion::Origen &fuente, const Destino &d, const QString &tabla, ResultadoFusion *r,
+void copiaTabla(fusion::Origen &fuente, const Destino &d, const QString &tabla, ResumenFusion *r,
                 const std::function<void()> &progreso)
 {
     const QString nombreDestino = d.nombres.value(tabla.toLower());
@@ -374,7 +374,7 @@ Resultado<TipoBaseDatos> tipoBaseDatos(const QString &fichero)
                      .arg(fichero));
 }
 
-QString ResultadoFusion::resumen() const
+QString ResumenFusion::resumen() const
 {
     if (!empezada())
         return error;
@@ -403,9 +403,9 @@ QString ResultadoFusion::resumen() const
     return lines.join(QLatin1Char('\n'));
 }
 
-ResultadoFusion ImportaBaseDatos(const QString &origen, QSqlDatabase destino, const std::function<void()> &progreso)
+ResumenFusion ImportaBaseDatos(const QString &origen, QSqlDatabase destino, const std::function<void()> &progreso)
 {
-    ResultadoFusion r;
+    ResumenFusion r;
     if (origen.isEmpty()) {
         r.error = TextoPropio("No database was chosen to import.");
         return r;

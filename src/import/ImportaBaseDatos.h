@@ -21,7 +21,7 @@ namespace slx {
 enum class TipoBaseDatos { SQLite, Access };
 Resultado<TipoBaseDatos> tipoBaseDatos(const QString &fichero);
 
-struct ResultadoFusion {
+struct ResumenFusion {
     // Set when the merge could not start (source or destination not opened, table
     // list not read); nothing was written then.
     QString error;
@@ -51,7 +51,6 @@ struct ResultadoFusion {
 // Merges the database file origen into destino (an open connection on the program's
 // database). progreso, when given, is called now and then between rows, so that the
 // caller can keep its window painted.
-ResultadoFusion ImportaBaseDatos(const QString &origen, QSqlDatabase destino,
-                                 const std::function<void()> &progreso = {});
+ResumenFusion ImportaBaseDatos(const QString &origen, QSqlDatabase destino, const std::function<void()> &progreso = {});
 
 } // namespace slx

@@ -31,11 +31,11 @@ void critico(QWidget *w, const QString &text)
 }
 
 // The message of a step that failed; nothing for a receive that Stop ended.
-void informaFallo(QWidget *w, const logs::ResultadoPaso &r)
+void informaFallo(QWidget *w, const logs::ResumenPaso &r)
 {
-    if (r.estado == logs::ResultadoPaso::FalloBase)
+    if (r.estado == logs::ResumenPaso::FalloBase)
         critico(w, r.error);
-    else if (r.estado == logs::ResultadoPaso::FalloTrama)
+    else if (r.estado == logs::ResumenPaso::FalloTrama)
         if (const int texto = textoFallo(r.trama))
             critico(w, oLocGuru().GetS(texto));
 }
@@ -144,7 +144,7 @@ bool Form5::descarga(DeviceSession &session, const logs::RangoFechas &periodo, i
         LbPasadasVei->setText(QString::number(totales.pasadasVecino));
     };
     avisos.finPaso = [&] { muestraProgreso(d.progreso().tramas, d.progreso().fecha, true); };
-    const logs::ResultadoDescarga r = d.descarga(logs::formatoDeVersion(id.version), periodo, ara, avisos);
+    const logs::ResumenDescarga r = d.descarga(logs::formatoDeVersion(id.version), periodo, ara, avisos);
     informaFallo(this, r.paso);
     *omitidos = d.omitidos();
     return r.exito;

@@ -7,11 +7,11 @@ namespace slx::logs {
 namespace {
 
 // Whether the database refused a row: then the step has failed, with its message.
-bool rehusada(const Resultado<> &grabado, ResultadoPaso &r)
+bool rehusada(const Resultado<> &grabado, ResumenPaso &r)
 {
     if (grabado)
         return false;
-    r.estado = ResultadoPaso::FalloBase;
+    r.estado = ResumenPaso::FalloBase;
     r.error = grabado.error().mensaje();
     return true;
 }
@@ -27,9 +27,9 @@ LogDownload::LogDownload(DeviceSession &session, QSqlDatabase db, qint32 serie,
 {
 }
 
-ResultadoPaso LogDownload::recibe(bool enBucle, QByteArray &trama)
+ResumenPaso LogDownload::recibe(bool enBucle, QByteArray &trama)
 {
-    ResultadoPaso r;
+    ResumenPaso r;
     ReceivedFrame f = m_session.receive();
     r.trama = f.result;
     if (f.received()) {
@@ -38,7 +38,7 @@ ResultadoPaso LogDownload::recibe(bool enBucle, QByteArray &trama)
     }
     if (enBucle)
         m_session.sendCan();
-    r.estado = ResultadoPaso::FalloTrama;
+    r.estado = ResumenPaso::FalloTrama;
     return r;
 }
 
@@ -62,16 +62,16 @@ void LogDownload::cuenta(const QDateTime &fecha)
         m_aviso(m_progreso);
 }
 
-ResultadoPaso LogDownload::totales(const QDateTime &ara, Totales *leidos)
+ResumenPaso LogDownload::totales(const QDateTime &ara, Totales *leidos)
 {
     m_session.sendRequest(tramaDemanaTotals());
     QByteArray f;
-    ResultadoPaso r = recibe(false, f);
+    ResumenPaso r = recibe(false, f);
     if (!r.ok())
         return r;
     const auto t = decodificaTotales(f);
     if (!t) {
-        r.estado = ResultadoPaso::FalloTrama;
+        r.estado = ResumenPaso::FalloTrama;
         r.trama = FrameResult::TooShort;
         return r;
     }
@@ -83,16 +83,16 @@ ResultadoPaso LogDownload::totales(const QDateTime &ara, Totales *leidos)
     return r;
 }
 
-ResultadoPaso LogDownload::fechas()
+ResumenPaso LogDownload::fechas()
 {
     m_session.sendRequest(tramaDemanaDates());
     QByteArray f;
-    ResultadoPaso r = recibe(false, f);
+    ResumenPaso r = recibe(false, f);
     if (!r.ok())
         return r;
     const auto eventos = decodificaFechas(f);
     if (!eventos) {
-        r.estado = ResultadoPaso::FalloTrama;
+        r.estado = ResumenPaso::FalloTrama;
         r.trama = FrameResult::TooShort;
         return r;
     }
@@ -111,18 +111,18 @@ ResultadoPaso LogDownload::fechas()
 // period, Stop, a frame not received or not whole, a row the database refuses), but
 // the end frame, which gets no reply.
 template <typename Decodifica, typename Graba, typename Inicio>
-ResultadoPaso LogDownload::registros(const QByteArray &peticion, Decodifica decodifica, Graba graba, Inicio inicio)
+ResumenPaso LogDownload::registros(const QByteArray &peticion, Decodifica decodifica, Graba graba, Inicio inicio)
 {
     m_session.sendRequest(peticion);
-    ResultadoPaso total;
+    ResumenPaso total;
     for (;;) {
         if (m_session.cancelled()) {
             m_session.sendCan();
-            total.estado = ResultadoPaso::Parado;
+            total.estado = ResumenPaso::Parado;
             return total;
         }
         QByteArray f;
-        ResultadoPaso r = recibe(true, f);
+        ResumenPaso r = recibe(true, f);
         if (!r.ok()) {
             r.guardados = total.guardados;
             r.omitidos = total.omitidos;
@@ -136,7 +136,7 @@ ResultadoPaso LogDownload::registros(const QByteArray &peticion, Decodifica deco
         case Veredicto::Anterior: m_session.sendCan(); return total;
         case Veredicto::Corta:
             m_session.sendCan();
-            total.estado = ResultadoPaso::FalloTrama;
+            total.estado = ResumenPaso::FalloTrama;
             total.trama = FrameResult::TooShort;
             return total;
         case Veredicto::Invalido:
@@ -157,16 +157,16 @@ ResultadoPaso LogDownload::registros(const QByteArray &peticion, Decodifica deco
     }
 }
 
-ResultadoPaso LogDownload::intervalos(FormatoIntervalo formato, const RangoFechas &rango)
+ResumenPaso LogDownload::intervalos(FormatoIntervalo formato, const RangoFechas &rango)
 {
     const QDateTime inicio = inicioRango(rango);
-    ResultadoPaso r;
+    ResumenPaso r;
     if (rehusada(m_almacen.beginDownload(m_serie, inicio), r))
         return r;
     return registros(
         tramaDemanaIntervals(rango),
         [&](const QByteArray &f, QDateTime &fecha) {
-            ResultadoIntervalo dec = decodificaIntervalo(f, formato, inicio);
+            IntervaloDecodificado dec = decodificaIntervalo(f, formato, inicio);
             fecha =
                 dec.veredicto == Veredicto::Valido ? dec.registro.fin : fechaTrama(f, 4, true).value_or(QDateTime());
             return dec;
@@ -175,13 +175,13 @@ ResultadoPaso LogDownload::intervalos(FormatoIntervalo formato, const RangoFecha
         [](const RegistroIntervalo &r) { return r.inicio; });
 }
 
-ResultadoPaso LogDownload::sesiones(const RangoFechas &rango)
+ResumenPaso LogDownload::sesiones(const RangoFechas &rango)
 {
     const QDateTime inicio = inicioRango(rango);
     return registros(
         tramaDemanaSesions(rango),
         [&](const QByteArray &f, QDateTime &fecha) {
-            ResultadoSesion dec = decodificaSesion(f, inicio);
+            SesionDecodificada dec = decodificaSesion(f, inicio);
             fecha = dec.veredicto == Veredicto::Valido ? dec.registro.inicio : fechaTrama(f, 4).value_or(QDateTime());
             return dec;
         },
@@ -189,10 +189,10 @@ ResultadoPaso LogDownload::sesiones(const RangoFechas &rango)
         [](const RegistroSesion &r) { return r.inicio; });
 }
 
-ResultadoDescarga LogDownload::descarga(FormatoIntervalo formato, const RangoFechas &rango, const QDateTime &ara,
-                                        const AvisosDescarga &avisos)
+ResumenDescarga LogDownload::descarga(FormatoIntervalo formato, const RangoFechas &rango, const QDateTime &ara,
+                                      const AvisosDescarga &avisos)
 {
-    ResultadoDescarga d;
+    ResumenDescarga d;
     Totales t;
     d.paso = totales(ara, &t);
     if (d.paso.ok()) {
@@ -205,7 +205,7 @@ ResultadoDescarga LogDownload::descarga(FormatoIntervalo formato, const RangoFec
         d.paso = intervalos(formato, rango);
         if (avisos.finPaso)
             avisos.finPaso();
-        if (d.paso.estado == ResultadoPaso::Parado)
+        if (d.paso.estado == ResumenPaso::Parado)
             return d; // Stop between two intervals: no sessions, no success
     }
     if (d.paso.ok()) {
@@ -215,7 +215,7 @@ ResultadoDescarga LogDownload::descarga(FormatoIntervalo formato, const RangoFec
     }
     // Only a sequence that ran to its end moves the kept start (a Stop between two
     // sessions is still a success).
-    if (d.paso.estado == ResultadoPaso::Hecho)
+    if (d.paso.estado == ResumenPaso::Hecho)
         (void)complete();
     d.exito = d.paso.ok();
     return d;

@@ -34,7 +34,8 @@ struct Progreso {
     QDateTime fecha;
 };
 
-struct ResultadoPaso {
+// What one step did: how it ended and the rows it stored and skipped.
+struct ResumenPaso {
     enum Estado {
         Hecho,      // received and stored (a loop: ended by the end frame or a record before the period)
         Parado,     // a loop stopped between two records (Stop): what came before is stored
@@ -52,8 +53,8 @@ struct ResultadoPaso {
 // What the whole download did: the last step's result (the first that failed, or
 // the sessions'), whether it is a success to announce (a Stop between two
 // intervals is not; one between two sessions is) and the totals read.
-struct ResultadoDescarga {
-    ResultadoPaso paso;
+struct ResumenDescarga {
+    ResumenPaso paso;
     bool exito = false;
     std::optional<Totales> totales;
 };
@@ -72,18 +73,18 @@ public:
                 std::function<void(const Progreso &)> progreso = {});
 
     // ara: the PC's date and time stamped on the totals.
-    ResultadoPaso totales(const QDateTime &ara, Totales *leidos = nullptr);
-    ResultadoPaso fechas();
-    ResultadoPaso intervalos(FormatoIntervalo formato, const RangoFechas &rango);
-    ResultadoPaso sesiones(const RangoFechas &rango);
+    ResumenPaso totales(const QDateTime &ara, Totales *leidos = nullptr);
+    ResumenPaso fechas();
+    ResumenPaso intervalos(FormatoIntervalo formato, const RangoFechas &rango);
+    ResumenPaso sesiones(const RangoFechas &rango);
 
     // The whole sequence: totals (stamped ara), event dates, the intervals of rango
     // in formato and its sessions, each after the one before succeeded. A sequence
     // that ran to its end moves the device's kept start (complete()); should it not
     // be written, the next proposal is an earlier one: more is asked, nothing missed.
     // Stop is the session's cancel().
-    ResultadoDescarga descarga(FormatoIntervalo formato, const RangoFechas &rango, const QDateTime &ara,
-                               const AvisosDescarga &avisos = {});
+    ResumenDescarga descarga(FormatoIntervalo formato, const RangoFechas &rango, const QDateTime &ara,
+                             const AvisosDescarga &avisos = {});
 
     // Every step ran to its end: the device's kept start moves to the newest record
     // received, or why it cannot be written.
@@ -97,9 +98,9 @@ public:
 
 private:
     // One answer into trama; in a loop, a frame not received is answered CAN.
-    ResultadoPaso recibe(bool enBucle, QByteArray &trama);
+    ResumenPaso recibe(bool enBucle, QByteArray &trama);
     template <typename Decodifica, typename Graba, typename Inicio>
-    ResultadoPaso registros(const QByteArray &peticion, Decodifica decodifica, Graba graba, Inicio inicio);
+    ResumenPaso registros(const QByteArray &peticion, Decodifica decodifica, Graba graba, Inicio inicio);
     void cuenta(const QDateTime &fecha);
     void recibido(const QDateTime &inicio);
 

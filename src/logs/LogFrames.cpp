@@ -286,10 +286,10 @@ Actuacion actuacionAntigua(int n)
 
 } // namespace
 
-ResultadoIntervalo decodificaIntervalo(const QByteArray &frame, FormatoIntervalo formato, const QDateTime &inicio)
+IntervaloDecodificado decodificaIntervalo(const QByteArray &frame, FormatoIntervalo formato, const QDateTime &inicio)
 {
     using namespace intervalo;
-    const ResultadoIntervalo invalido{Veredicto::Invalido, {}};
+    const IntervaloDecodificado invalido{Veredicto::Invalido, {}};
     if (frame.size() > kFin && u8(frame, kFin) == 0)
         return {Veredicto::Fin, {}};
     if (frame.size() <= kUltimo)
@@ -310,7 +310,7 @@ ResultadoIntervalo decodificaIntervalo(const QByteArray &frame, FormatoIntervalo
         !momentoMax || !momentoMin || !percentiles)
         return invalido;
 
-    ResultadoIntervalo res{Veredicto::Valido, {}};
+    IntervaloDecodificado res{Veredicto::Valido, {}};
     RegistroIntervalo &r = res.registro;
     if (formato == FormatoIntervalo::AntesDe30) {
         const auto bandera = lee(frame, kBanderaAntigua), rs232 = lee(frame, kRS232Antiguo),
@@ -363,10 +363,10 @@ ResultadoIntervalo decodificaIntervalo(const QByteArray &frame, FormatoIntervalo
     return res;
 }
 
-ResultadoSesion decodificaSesion(const QByteArray &frame, const QDateTime &inicio)
+SesionDecodificada decodificaSesion(const QByteArray &frame, const QDateTime &inicio)
 {
     using namespace sesion;
-    const ResultadoSesion invalido{Veredicto::Invalido, {}};
+    const SesionDecodificada invalido{Veredicto::Invalido, {}};
     if (frame.size() > kInicio && u8(frame, kInicio) == 0)
         return {Veredicto::Fin, {}};
     if (frame.size() <= kUltimo)
@@ -389,7 +389,7 @@ ResultadoSesion decodificaSesion(const QByteArray &frame, const QDateTime &inici
         !percentiles)
         return invalido;
 
-    ResultadoSesion res{Veredicto::Valido, {}};
+    SesionDecodificada res{Veredicto::Valido, {}};
     RegistroSesion &r = res.registro;
     r.inicio = *start;
     r.fin = *end;

@@ -111,11 +111,12 @@ struct RegistroIntervalo {
     // Only the layout from 3.0 carries them.
     std::optional<quint8> byDNA, byENA, byLineaInsuficiente;
 };
-struct ResultadoIntervalo {
+// A decoded interval record: the verdict on the frame and, when valid, its fields.
+struct IntervaloDecodificado {
     Veredicto veredicto;
     RegistroIntervalo registro; // filled when Valido
 };
-ResultadoIntervalo decodificaIntervalo(const QByteArray &frame, FormatoIntervalo formato, const QDateTime &inicio);
+IntervaloDecodificado decodificaIntervalo(const QByteArray &frame, FormatoIntervalo formato, const QDateTime &inicio);
 
 struct RegistroSesion {
     QDateTime inicio, fin;
@@ -134,12 +135,13 @@ struct RegistroSesion {
     QDateTime momentoMinLeq1min;
     std::array<double, 5> sL{};
 };
-struct ResultadoSesion {
+// A decoded session record, as an interval's.
+struct SesionDecodificada {
     Veredicto veredicto;
     RegistroSesion registro;
 };
 // A session is in the period when it ends at or after its start (a session that
 // began before the start and ran into it is taken too).
-ResultadoSesion decodificaSesion(const QByteArray &frame, const QDateTime &inicio);
+SesionDecodificada decodificaSesion(const QByteArray &frame, const QDateTime &inicio);
 
 } // namespace slx::logs

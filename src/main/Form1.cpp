@@ -293,7 +293,7 @@ void Form1::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
-bool Form1::fusiona(const QString &fichero, ResultadoFusion *resultado)
+bool Form1::fusiona(const QString &fichero, ResumenFusion *resultado)
 {
     // The commands wait for the merge; the panel itself stays active, so that it is
     // not drawn greyed out.
@@ -317,7 +317,7 @@ bool Form1::fusiona(const QString &fichero, ResultadoFusion *resultado)
     return resultado->empezada();
 }
 
-void Form1::muestraResumen(const ResultadoFusion &r)
+void Form1::muestraResumen(const ResumenFusion &r)
 {
     ui::MsgBox(oLocGuru().GetS(144) + QLatin1String("\n\n") + r.resumen(),
                r.sinPerdidas() ? ui::Icon::Information : ui::Icon::Critical, ui::OkOnly, this);
@@ -325,7 +325,7 @@ void Form1::muestraResumen(const ResultadoFusion &r)
 
 void Form1::ImportaBaseDatos()
 {
-    ResultadoFusion r;
+    ResumenFusion r;
     if (!fusiona(modulo1().FicheroImportar, &r)) {
         ui::MsgBox(r.error, ui::Icon::Critical, ui::OkOnly, this);
         return;
@@ -365,7 +365,7 @@ void Form1::ImportaCopiaSeguridad()
     const QString aparte = *apartada;
     CopiaSeguridad::marcaFusion(aparte);
     m.FicheroImportar = aparte;
-    ResultadoFusion r;
+    ResumenFusion r;
     const bool empezada = fusiona(aparte, &r);
     m.FicheroImportar.clear();
     CopiaSeguridad::quitaMarca();

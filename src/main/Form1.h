@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace slx {
 
-struct ResultadoFusion;
+struct ResumenFusion;
 
 class Form1 : public QMainWindow {
     Q_OBJECT
@@ -73,9 +73,9 @@ private:
     // message: true when refused.
     bool rehusaDuranteIntercambio();
     void habilitaBotones(bool on);
-    bool fusiona(const QString &fichero, ResultadoFusion *resultado);
+    bool fusiona(const QString &fichero, ResumenFusion *resultado);
     // The summary of a merge, as the import command and the start-up show it.
-    void muestraResumen(const ResultadoFusion &r);
+    void muestraResumen(const ResumenFusion &r);
     // The settings file is missing: asks whether to write the default one; true once it is
     // written, false when the user declines or it cannot be written.
     bool OfreceIniPorDefecto();

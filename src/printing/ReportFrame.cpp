@@ -3,6 +3,7 @@
 #include "base/Firmware.h"
 #include "base/TextFormats.h"
 #include "base/TextoPropio.h"
+#include "printing/ReportEngine.h"
 #include "printing/ReportFormats.h"
 
 #include <QSqlError>
@@ -158,16 +159,6 @@ QString memoInhabiles(std::span<const FilaInhabil> intervalos)
     return k == 0 ? QStringLiteral(" ") : memo;
 }
 
-Resultado<QString> usuarioConfiguracion(QSqlDatabase db)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QString::fromLatin1(kPrimeraConfiguracion)))
-        return fallo(q.lastError().text());
-    if (!q.next())
-        return fallo(TextoPropio("The settings row of the table Configuracion is missing."));
-    return q.value(1).isNull() ? QString() : q.value(1).toString();
-}
-
 Resultado<QString> grabaMemo(QSqlDatabase db, const QString &memo)
 {
     QSqlQuery q(db);
@@ -287,6 +278,23 @@ Resultado<> rellenaMarco(Informe &informe, QSqlDatabase db, const DatosMarco &da
         return fallo(f.fallo);
     }
     return {};
+}
+
+Resultado<Informe *> cargaMarco(ReportEngine &motor, const QString &layout, const QString &nombre, QSqlDatabase db,
+                                DatosMarco datos, const Resultado<FilaAparato> &fila,
+                                const std::function<QString(int)> &texto)
+{
+    if (const auto cargado = motor.carga(layout, nombre); !cargado)
+        return fallo(cargado.error());
+    if (!fila)
+        return fallo(fila.error());
+    datos.fila = *fila;
+    const auto informe = motor.informe();
+    if (!informe)
+        return fallo(informe.error());
+    if (const auto relleno = rellenaMarco(**informe, db, datos, texto); !relleno)
+        return fallo(relleno.error());
+    return *informe;
 }
 
 QStringList camposMarco(Lista lista)

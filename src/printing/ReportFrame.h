@@ -4,6 +4,10 @@
 // Configuracion, the device row, and the filling of a loaded report: data sources of
 // the main report and of the event sub-reports Reprogramacions, Esborrats and
 // FinBateria, the value fields of the header and every caption by text number.
+//
+// Every print-out gets its data the same way, each step in the order its window asks:
+// grabaMemo (the memo stored, the footer read), leeFilaAparato (the device row), then
+// cargaMarco (the layout loaded and the frame filled).
 
 #include "base/FilaInhabil.h"
 #include "base/Resultado.h"
@@ -18,6 +22,10 @@
 #include <optional>
 #include <span>
 
+namespace slx {
+class ReportEngine;
+}
+
 namespace slx::marco {
 
 // The memo of disabled intervals from the sheet's intervals (element k-1 holds
@@ -31,10 +39,6 @@ QString memoInhabiles(std::span<const FilaInhabil> intervalos);
 // TUsuario (empty when it holds none). A failure with its description when the table
 // has no row or the database fails; nothing is written then.
 Resultado<QString> grabaMemo(QSqlDatabase db, const QString &memo);
-
-// TUsuario of the first Configuracion row (the charts window's footer); a failure with
-// its description when the table has no row or the database fails.
-Resultado<QString> usuarioConfiguracion(QSqlDatabase db);
 
 // The stored values of a device row that the frame prints.
 struct FilaAparato {
@@ -63,7 +67,7 @@ struct DatosMarco {
     QString usuario;  // TUsuario
     QDate hoy;        // TTFecha
     QString version;  // the version whose number decides the AVIR rows (4.0 or more)
-    FilaAparato fila; // the device row
+    FilaAparato fila; // the device row (cargaMarco sets it)
     Lista lista = Lista::Ninguna;
 };
 
@@ -91,6 +95,15 @@ inline constexpr const char *kListaSesiones = "SesionReg";
 // what was filled before it.
 Resultado<> rellenaMarco(Informe &informe, QSqlDatabase db, const DatosMarco &datos,
                          const std::function<QString(int)> &texto);
+
+// Loads the report nombre of the layout file into the engine, then fills its frame
+// (rellenaMarco) from datos and the device row fila. A row that could not be read fails
+// once the layout is loaded, where the frame first needs one of its values. The report
+// filled, for what the print-out adds to it (a list); a failure with its description
+// otherwise.
+Resultado<Informe *> cargaMarco(ReportEngine &motor, const QString &layout, const QString &nombre, QSqlDatabase db,
+                                DatosMarco datos, const Resultado<FilaAparato> &fila,
+                                const std::function<QString(int)> &texto);
 
 // Every field and sub-report name rellenaMarco sets, as "Field" for the main report
 // and "SubReport/Field" for a sub-report (the layouts must hold them).

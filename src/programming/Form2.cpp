@@ -74,74 +74,72 @@ enum class Leave {
 };
 
 struct FieldRule {
-    const char *name;
+    QWidget *field;
     Key key;
     Focus focus;
     Leave leave = Leave::Nothing;
 };
 
 // How every field of the sheet treats keys, the focus and its leaving.
-constexpr FieldRule kRules[] = {
-    {"MaskNumeroSerie", Key::Discard, Focus::Name},
-    {"MaskVersion", Key::DiscardQuiet, Focus::Name},
-    {"MaskFecha", Key::BlankModified, Focus::Name, Leave::Fecha},
-    {"MaskContacto", Key::Modified, Focus::Name},
-    {"MaskLocal", Key::Modified, Focus::Name},
-    {"MaskDireccion", Key::Modified, Focus::Name},
-    {"MaskPoblacion", Key::Modified, Focus::Name},
-    {"MaskTelefono", Key::Modified, Focus::Name},
-    {"TextNota", Key::Modified, Focus::Keep},
-    {"MaskDiaLocal", Key::BlankModified, Focus::Clear, Leave::LimiteEmision},
-    {"MaskNitLocal", Key::BlankModified, Focus::Clear, Leave::LimiteEmision},
-    {"MaskDiaVei", Key::BlankModified, Focus::Clear, Leave::LimiteRecepcion},
-    {"MaskNitVei", Key::BlankModified, Focus::Clear, Leave::LimiteRecepcion},
-    {"MaskEmpiezaNoche", Key::BlankModified, Focus::Clear, Leave::Noche},
-    {"MaskTerminaNoche", Key::BlankModified, Focus::Clear, Leave::Noche},
-    {"MaskEmpiezaDia", Key::None, Focus::Keep},
-    {"MaskTerminaDia", Key::None, Focus::Keep},
-    {"MaskTLeq", Key::Modified, Focus::Clear, Leave::TLeq},
-    {"MaskMFast", Key::Modified, Focus::Clear, Leave::MFast},
-    {"MaskTempsActLoc", Key::BlankModified, Focus::Keep, Leave::TempsAct},
-    {"MaskTempsActVei", Key::BlankModified, Focus::Keep, Leave::TempsAct},
-    {"MaskTiempoAtenuacion", Key::BlankModified, Focus::Clear, Leave::Atenuacion},
-    {"MaskRings", Key::BlankModified, Focus::Clear, Leave::Rings},
-    {"MaskOctava1", Key::Signed, Focus::Clear},
-    {"MaskOctava2", Key::Signed, Focus::Clear},
-    {"MaskOctava3", Key::Signed, Focus::Clear},
-    {"MaskOctava4", Key::Signed, Focus::Clear},
-    {"MaskOctava5", Key::Signed, Focus::Clear},
-    {"MaskOctava6", Key::Signed, Focus::Clear},
-    {"MaskOctava7", Key::Signed, Focus::Clear},
-    {"MaskOctava8", Key::Signed, Focus::Clear},
-    {"MaskOctava9", Key::Signed, Focus::Clear},
-    {"CheckCambioHora", Key::None, Focus::Clear},
-    {"CheckImpresion", Key::None, Focus::Keep},
-    {"CheckApliCorrecioGlobal", Key::None, Focus::Keep},
-    {"OptionEspañol", Key::None, Focus::Clear},
-    {"OptionCatalan", Key::None, Focus::Clear},
-    {"OptionIngles", Key::None, Focus::Clear},
-    {"OptionAleman", Key::None, Focus::Clear},
-    {"OptionFrances", Key::None, Focus::Clear, Leave::Modified},
-    {"OptionItaliano", Key::None, Focus::Keep},
-    {"OptionLocalLeq1s", Key::None, Focus::Clear},
-    {"OptionLocalLeq125", Key::None, Focus::Clear},
-    {"OptionVeiLeq1s", Key::None, Focus::Clear},
-    {"OptionVeiLeq125", Key::None, Focus::Clear},
-    {"OptionVeiNo", Key::None, Focus::Clear},
-};
-
-const FieldRule *ruleOf(const QString &name)
+auto rules(const CamposFitxa &c)
 {
-    for (const FieldRule &r : kRules)
-        if (name == QString::fromUtf8(r.name))
-            return &r;
-    return nullptr;
+    return std::to_array<FieldRule>({
+        {c.MaskNumeroSerie, Key::Discard, Focus::Name},
+        {c.MaskVersion, Key::DiscardQuiet, Focus::Name},
+        {c.MaskFecha, Key::BlankModified, Focus::Name, Leave::Fecha},
+        {c.MaskContacto, Key::Modified, Focus::Name},
+        {c.MaskLocal, Key::Modified, Focus::Name},
+        {c.MaskDireccion, Key::Modified, Focus::Name},
+        {c.MaskPoblacion, Key::Modified, Focus::Name},
+        {c.MaskTelefono, Key::Modified, Focus::Name},
+        {c.TextNota, Key::Modified, Focus::Keep},
+        {c.MaskDiaLocal, Key::BlankModified, Focus::Clear, Leave::LimiteEmision},
+        {c.MaskNitLocal, Key::BlankModified, Focus::Clear, Leave::LimiteEmision},
+        {c.MaskDiaVei, Key::BlankModified, Focus::Clear, Leave::LimiteRecepcion},
+        {c.MaskNitVei, Key::BlankModified, Focus::Clear, Leave::LimiteRecepcion},
+        {c.MaskEmpiezaNoche, Key::BlankModified, Focus::Clear, Leave::Noche},
+        {c.MaskTerminaNoche, Key::BlankModified, Focus::Clear, Leave::Noche},
+        {c.MaskEmpiezaDia, Key::None, Focus::Keep},
+        {c.MaskTerminaDia, Key::None, Focus::Keep},
+        {c.MaskTLeq, Key::Modified, Focus::Clear, Leave::TLeq},
+        {c.MaskMFast, Key::Modified, Focus::Clear, Leave::MFast},
+        {c.MaskTempsActLoc, Key::BlankModified, Focus::Keep, Leave::TempsAct},
+        {c.MaskTempsActVei, Key::BlankModified, Focus::Keep, Leave::TempsAct},
+        {c.MaskTiempoAtenuacion, Key::BlankModified, Focus::Clear, Leave::Atenuacion},
+        {c.MaskRings, Key::BlankModified, Focus::Clear, Leave::Rings},
+        {c.MaskOctava[0], Key::Signed, Focus::Clear},
+        {c.MaskOctava[1], Key::Signed, Focus::Clear},
+        {c.MaskOctava[2], Key::Signed, Focus::Clear},
+        {c.MaskOctava[3], Key::Signed, Focus::Clear},
+        {c.MaskOctava[4], Key::Signed, Focus::Clear},
+        {c.MaskOctava[5], Key::Signed, Focus::Clear},
+        {c.MaskOctava[6], Key::Signed, Focus::Clear},
+        {c.MaskOctava[7], Key::Signed, Focus::Clear},
+        {c.MaskOctava[8], Key::Signed, Focus::Clear},
+        {c.CheckCambioHora, Key::None, Focus::Clear},
+        {c.CheckImpresion, Key::None, Focus::Keep},
+        {c.CheckApliCorrecioGlobal, Key::None, Focus::Keep},
+        {c.OptionIdioma[int(OpcionIdioma::Espanol)], Key::None, Focus::Clear},
+        {c.OptionIdioma[int(OpcionIdioma::Catalan)], Key::None, Focus::Clear},
+        {c.OptionIdioma[int(OpcionIdioma::Ingles)], Key::None, Focus::Clear},
+        {c.OptionIdioma[int(OpcionIdioma::Aleman)], Key::None, Focus::Clear},
+        {c.OptionIdioma[int(OpcionIdioma::Frances)], Key::None, Focus::Clear, Leave::Modified},
+        {c.OptionIdioma[int(OpcionIdioma::Italiano)], Key::None, Focus::Keep},
+        {c.OptionLocalLeq1s, Key::None, Focus::Clear},
+        {c.OptionLocalLeq125, Key::None, Focus::Clear},
+        {c.OptionVeiLeq1s, Key::None, Focus::Clear},
+        {c.OptionVeiLeq125, Key::None, Focus::Clear},
+        {c.OptionVeiNo, Key::None, Focus::Clear},
+    });
 }
 
-// The buttons and the tab control that empty the search field when they get the focus.
-const char *const kClearingButtons[] = {
-    "SSCommandAnterior", "SSCommandBorrar",      "SSCommandExit",    "SSCommandGrabar",    "SSCommandHelp",
-    "SSCommandImprimir", "SSCommandIncidencias", "SSCommandRecibir", "SSCommandSiguiente", "SSCommandTransmitir"};
+std::optional<FieldRule> ruleOf(const CamposFitxa &c, const QWidget *w)
+{
+    for (const FieldRule &r : rules(c))
+        if (r.field == w)
+            return r;
+    return std::nullopt;
+}
 
 const char *const kDias[] = {"Lunes", "Martes", "Miercoles", "Jueves", "Viernes", "Sabado", "Domingo"};
 
@@ -260,13 +258,13 @@ void Form2::buildUi()
 QLayout *Form2::buildIdentity()
 {
     auto *top = new QHBoxLayout;
-    QLineEdit *serie = addLine(QStringLiteral("MaskNumeroSerie"), 6, Length::Typed);
-    QLineEdit *version = addLine(QStringLiteral("MaskVersion"), 5, Length::Typed);
+    QLineEdit *serie = m_campos.MaskNumeroSerie = addLine(QStringLiteral("MaskNumeroSerie"), 6, Length::Typed);
+    QLineEdit *version = m_campos.MaskVersion = addLine(QStringLiteral("MaskVersion"), 5, Length::Typed);
     soloLectura(serie);
     soloLectura(version);
     // The date as typed, "dd/mm/yy"; its check runs when it is left. The calendar beside
     // it writes a date picked there.
-    QLineEdit *fecha = addLine(QStringLiteral("MaskFecha"), 8);
+    QLineEdit *fecha = m_campos.MaskFecha = addLine(QStringLiteral("MaskFecha"), 8);
     fecha->setInputMask(QStringLiteral("99/99/99;_"));
     auto *calendario = new QToolButton;
     calendario->setObjectName(QStringLiteral("CommandCalendario"));
@@ -304,12 +302,12 @@ QLayout *Form2::buildIdentity()
     top->addWidget(fecha);
     top->addWidget(calendario);
     top->addStretch();
-    auto *textFecha = new QLabel;
-    textFecha->setObjectName(QStringLiteral("TextFecha"));
-    auto *textHora = new QLabel;
-    textHora->setObjectName(QStringLiteral("TextHora"));
-    top->addWidget(textFecha);
-    top->addWidget(textHora);
+    m_textFecha = new QLabel;
+    m_textFecha->setObjectName(QStringLiteral("TextFecha"));
+    m_textHora = new QLabel;
+    m_textHora->setObjectName(QStringLiteral("TextHora"));
+    top->addWidget(m_textFecha);
+    top->addWidget(m_textHora);
     return top;
 }
 
@@ -351,27 +349,32 @@ QWidget *Form2::buildBusyPanel()
 QLayout *Form2::buildButtons()
 {
     auto *buttons = new QHBoxLayout;
+    // vacia: the button empties the search field when it gets the focus.
+    enum { Guarda = false, Vacia = true };
     struct B {
         const char *name;
         const char *caption;
         void (Form2::*slot)();
+        bool vacia;
     };
     const B list[] = {
-        {"SSCommandAnterior", "<<", &Form2::SSCommandAnterior_Click},
-        {"SSCommandSiguiente", ">>", &Form2::SSCommandSiguiente_Click},
-        {"SSCommandBuscar", "Buscar", &Form2::SSCommandBuscar_Click},
-        {"SSCommandGrabar", "Grabar", &Form2::SSCommandGrabar_Click},
-        {"SSCommandBorrar", "Borrar", &Form2::SSCommandBorrar_Click},
-        {"SSCommandRecibir", "Recibir", &Form2::SSCommandRecibir_Click},
-        {"SSCommandTransmitir", "Transmitir", &Form2::SSCommandTransmitir_Click},
-        {"SSCommandRealTime", "Tiempo real", &Form2::SSCommandRealTime_Click},
-        {"SSCommandImprimir", "Imprimir", &Form2::SSCommandImprimir_Click},
-        {"SSCommandIncidencias", "Incidencias", &Form2::SSCommandIncidencias_Click},
-        {"SSCommandHelp", "Ayuda", &Form2::SSCommandHelp_Click},
-        {"SSCommandExit", "Salir", &Form2::SSCommandExit_Click},
+        {"SSCommandAnterior", "<<", &Form2::SSCommandAnterior_Click, Vacia},
+        {"SSCommandSiguiente", ">>", &Form2::SSCommandSiguiente_Click, Vacia},
+        {"SSCommandBuscar", "Buscar", &Form2::SSCommandBuscar_Click, Guarda},
+        {"SSCommandGrabar", "Grabar", &Form2::SSCommandGrabar_Click, Vacia},
+        {"SSCommandBorrar", "Borrar", &Form2::SSCommandBorrar_Click, Vacia},
+        {"SSCommandRecibir", "Recibir", &Form2::SSCommandRecibir_Click, Vacia},
+        {"SSCommandTransmitir", "Transmitir", &Form2::SSCommandTransmitir_Click, Vacia},
+        {"SSCommandRealTime", "Tiempo real", &Form2::SSCommandRealTime_Click, Guarda},
+        {"SSCommandImprimir", "Imprimir", &Form2::SSCommandImprimir_Click, Vacia},
+        {"SSCommandIncidencias", "Incidencias", &Form2::SSCommandIncidencias_Click, Vacia},
+        {"SSCommandHelp", "Ayuda", &Form2::SSCommandHelp_Click, Vacia},
+        {"SSCommandExit", "Salir", &Form2::SSCommandExit_Click, Vacia},
     };
     for (const B &b : list) {
         QPushButton *button = addButton(QString::fromLatin1(b.name), QString::fromUtf8(b.caption));
+        if (b.vacia)
+            m_vacianBusqueda.append(button);
         if (b.slot == &Form2::SSCommandAnterior_Click)
             button->setToolTip(QStringLiteral("Ficha anterior"));
         else if (b.slot == &Form2::SSCommandSiguiente_Click)
@@ -387,24 +390,25 @@ QWidget *Form2::buildPaginaDatos()
     auto *page = new QWidget;
     auto *form = new QFormLayout(page);
     struct F {
+        QLineEdit *CamposFitxa::*field;
         const char *name;
         const char *label;
         int length;
     };
-    const F fields[] = {{"MaskContacto", "Contacto:", 30},
-                        {"MaskLocal", "Local:", 30},
-                        {"MaskDireccion", "Dirección:", 30},
-                        {"MaskPoblacion", "Población:", 30},
-                        {"MaskTelefono", "Teléfono:", 15}};
+    const F fields[] = {{&CamposFitxa::MaskContacto, "MaskContacto", "Contacto:", 30},
+                        {&CamposFitxa::MaskLocal, "MaskLocal", "Local:", 30},
+                        {&CamposFitxa::MaskDireccion, "MaskDireccion", "Dirección:", 30},
+                        {&CamposFitxa::MaskPoblacion, "MaskPoblacion", "Población:", 30},
+                        {&CamposFitxa::MaskTelefono, "MaskTelefono", "Teléfono:", 15}};
     for (const F &f : fields) {
-        QLineEdit *e = addLine(QString::fromLatin1(f.name), f.length);
+        QLineEdit *e = m_campos.*f.field = addLine(QString::fromLatin1(f.name), f.length);
         auto *l = label(QString::fromUtf8(f.label), e);
         l->setObjectName(QStringLiteral("Label") + QString::fromLatin1(f.name).mid(4));
         form->addRow(l, e);
     }
-    auto *phone = qobject_cast<QLineEdit *>(m_fields.value(QStringLiteral("MaskTelefono")));
+    QLineEdit *phone = m_campos.MaskTelefono;
     phone->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,15}")), phone));
-    auto *nota = new QPlainTextEdit;
+    auto *nota = m_campos.TextNota = new QPlainTextEdit;
     nota->setObjectName(QStringLiteral("TextNota"));
     nota->setTabChangesFocus(true);
     m_fields.insert(nota->objectName(), nota);
@@ -424,12 +428,9 @@ QWidget *Form2::buildPaginaAparato()
     idioma->setObjectName(QStringLiteral("FrameIdioma"));
     auto *il = new QVBoxLayout(idioma);
     auto *group = new QButtonGroup(this);
-    const char *const idiomas[][2] = {{"OptionEspañol", "Español"},  {"OptionCatalan", "Català"},
-                                      {"OptionIngles", "English"},   {"OptionAleman", "Deutsch"},
-                                      {"OptionFrances", "Français"}, {"OptionItaliano", "Italiano"}};
-    for (const auto &i : idiomas) {
-        auto *o = new QRadioButton(QString::fromUtf8(i[1]));
-        o->setObjectName(QString::fromUtf8(i[0]));
+    for (int i = 0; i < int(m_campos.OptionIdioma.size()); ++i) {
+        auto *o = m_campos.OptionIdioma[i] = new QRadioButton(QString::fromUtf16(kNombresIdioma[i]));
+        o->setObjectName(QString::fromUtf16(kOpcionesIdioma[i]));
         o->setProperty("Tag", QStringLiteral("!")); // language names stay as they are
         group->addButton(o);
         il->addWidget(o);
@@ -440,7 +441,7 @@ QWidget *Form2::buildPaginaAparato()
     grid->addWidget(idioma, 0, 0, 4, 1);
 
     auto *form = new QFormLayout;
-    QLineEdit *tleq = addLine(QStringLiteral("MaskTLeq"), 2, Length::Typed);
+    QLineEdit *tleq = m_campos.MaskTLeq = addLine(QStringLiteral("MaskTLeq"), 2, Length::Typed);
     tleq->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), tleq));
     auto *tleqRow = new QHBoxLayout;
     tleqRow->addWidget(tleq);
@@ -449,18 +450,24 @@ QWidget *Form2::buildPaginaAparato()
     tleqRow->addStretch();
     form->addRow(label(QStringLiteral("Tiempo de Leq:"), tleq), tleqRow);
 
-    QLineEdit *rings = addLine(QStringLiteral("MaskRings"), 1, Length::Typed);
+    QLineEdit *rings = m_campos.MaskRings = addLine(QStringLiteral("MaskRings"), 1, Length::Typed);
     rings->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]?")), rings));
     form->addRow(label(QStringLiteral("Rings:"), rings), rings);
     grid->addLayout(form, 0, 1);
 
-    const char *const checks[][2] = {{"CheckImpresion", "Impresión continua"},
-                                     {"CheckCambioHora", "Cambio horario verano/invierno"},
-                                     {"CheckApliCorrecioGlobal", "Aplicar corrección global"}};
+    struct C {
+        QCheckBox *CamposFitxa::*field;
+        const char *name;
+        const char *caption;
+    };
+    const C checks[] = {
+        {&CamposFitxa::CheckImpresion, "CheckImpresion", "Impresión continua"},
+        {&CamposFitxa::CheckCambioHora, "CheckCambioHora", "Cambio horario verano/invierno"},
+        {&CamposFitxa::CheckApliCorrecioGlobal, "CheckApliCorrecioGlobal", "Aplicar corrección global"}};
     int row = 1;
-    for (const auto &c : checks) {
-        auto *box = new QCheckBox(QString::fromUtf8(c[1]));
-        box->setObjectName(QString::fromLatin1(c[0]));
+    for (const C &c : checks) {
+        auto *box = m_campos.*c.field = new QCheckBox(QString::fromUtf8(c.caption));
+        box->setObjectName(QString::fromLatin1(c.name));
         m_fields.insert(box->objectName(), box);
         watch(box);
         connect(box, &QCheckBox::clicked, this, [this] { markModified(); });
@@ -477,10 +484,21 @@ QWidget *Form2::buildPaginaHorario()
     const char *const nombres[] = {"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado", "Domingo"};
     grid->addWidget(new QLabel(QStringLiteral("Inicio")), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Final")), 0, 2);
+    using Dia = std::array<QLineEdit * CamposFitxa::*, 2>;
+    const Dia dias[] = {
+        {&CamposFitxa::MaskLunesIni, &CamposFitxa::MaskLunesFi},
+        {&CamposFitxa::MaskMartesIni, &CamposFitxa::MaskMartesFi},
+        {&CamposFitxa::MaskMiercolesIni, &CamposFitxa::MaskMiercolesFi},
+        {&CamposFitxa::MaskJuevesIni, &CamposFitxa::MaskJuevesFi},
+        {&CamposFitxa::MaskViernesIni, &CamposFitxa::MaskViernesFi},
+        {&CamposFitxa::MaskSabadoIni, &CamposFitxa::MaskSabadoFi},
+        {&CamposFitxa::MaskDomingoIni, &CamposFitxa::MaskDomingoFi},
+    };
+    static_assert(std::size(dias) == std::size(kDias));
     for (int d = 0; d < 7; ++d) {
         const QString dia = QString::fromLatin1(kDias[d]);
-        QLineEdit *ini = addLine(QStringLiteral("Mask%1Ini").arg(dia), 5, Length::Typed);
-        QLineEdit *fi = addLine(QStringLiteral("Mask%1Fi").arg(dia), 5, Length::Typed);
+        QLineEdit *ini = m_campos.*dias[d][0] = addLine(QStringLiteral("Mask%1Ini").arg(dia), 5, Length::Typed);
+        QLineEdit *fi = m_campos.*dias[d][1] = addLine(QStringLiteral("Mask%1Fi").arg(dia), 5, Length::Typed);
         for (QLineEdit *e : {ini, fi}) {
             soloLectura(e);
             e->setCursor(Qt::PointingHandCursor);
@@ -522,11 +540,16 @@ QWidget *Form2::buildPeriods()
     auto *periodos = new QGroupBox(QStringLiteral("Periodos"));
     periodos->setObjectName(QStringLiteral("FramePeriodos"));
     auto *pl = new QGridLayout(periodos);
-    const char *const horas[][2] = {{"MaskEmpiezaDia", "MaskTerminaDia"}, {"MaskEmpiezaNoche", "MaskTerminaNoche"}};
+    m_campos.MaskEmpiezaDia = addLine(QStringLiteral("MaskEmpiezaDia"));
+    m_campos.MaskTerminaDia = addLine(QStringLiteral("MaskTerminaDia"));
+    m_campos.MaskEmpiezaNoche = addLine(QStringLiteral("MaskEmpiezaNoche"));
+    m_campos.MaskTerminaNoche = addLine(QStringLiteral("MaskTerminaNoche"));
+    QLineEdit *const horas[][2] = {{m_campos.MaskEmpiezaDia, m_campos.MaskTerminaDia},
+                                   {m_campos.MaskEmpiezaNoche, m_campos.MaskTerminaNoche}};
     const char *const nombres[] = {"Día:", "Noche:"};
     for (int i = 0; i < 2; ++i) {
-        QLineEdit *a = addLine(QString::fromLatin1(horas[i][0]));
-        QLineEdit *b = addLine(QString::fromLatin1(horas[i][1]));
+        QLineEdit *a = horas[i][0];
+        QLineEdit *b = horas[i][1];
         for (QLineEdit *e : {a, b})
             e->setInputMask(QStringLiteral("99:99;_"));
         if (i == 0) {
@@ -552,19 +575,26 @@ QWidget *Form2::buildLimits()
     auto *ll = new QGridLayout(limites);
     ll->addWidget(new QLabel(QStringLiteral("Día")), 0, 1);
     ll->addWidget(new QLabel(QStringLiteral("Noche")), 0, 2);
-    const char *const lim[][3] = {{"Emisión:", "MaskDiaLocal", "MaskNitLocal"},
-                                  {"Recepción:", "MaskDiaVei", "MaskNitVei"}};
+    m_campos.MaskDiaLocal = addLine(QStringLiteral("MaskDiaLocal"), 3, Length::Typed);
+    m_campos.MaskNitLocal = addLine(QStringLiteral("MaskNitLocal"), 3, Length::Typed);
+    m_campos.MaskDiaVei = addLine(QStringLiteral("MaskDiaVei"), 3, Length::Typed);
+    m_campos.MaskNitVei = addLine(QStringLiteral("MaskNitVei"), 3, Length::Typed);
+    const struct {
+        const char *caption;
+        QLineEdit *dia, *noche;
+    } lim[] = {{"Emisión:", m_campos.MaskDiaLocal, m_campos.MaskNitLocal},
+               {"Recepción:", m_campos.MaskDiaVei, m_campos.MaskNitVei}};
     for (int i = 0; i < 2; ++i) {
-        QLineEdit *dia = addLine(QString::fromLatin1(lim[i][1]), 3, Length::Typed);
-        QLineEdit *noche = addLine(QString::fromLatin1(lim[i][2]), 3, Length::Typed);
+        QLineEdit *dia = lim[i].dia;
+        QLineEdit *noche = lim[i].noche;
         digits(dia, 3);
         digits(noche, 3);
-        ll->addWidget(label(QString::fromUtf8(lim[i][0]), dia), i + 1, 0);
+        ll->addWidget(label(QString::fromUtf8(lim[i].caption), dia), i + 1, 0);
         ll->addWidget(dia, i + 1, 1);
         ll->addWidget(noche, i + 1, 2);
     }
     ll->addWidget(new QLabel(QStringLiteral("(de 60 a 120)")), 1, 3);
-    QLineEdit *mfast = addLine(QStringLiteral("MaskMFast"), 3, Length::Typed);
+    QLineEdit *mfast = m_campos.MaskMFast = addLine(QStringLiteral("MaskMFast"), 3, Length::Typed);
     digits(mfast, 3);
     ll->addWidget(label(QStringLiteral("Límite LFmax:"), mfast), 3, 0);
     ll->addWidget(mfast, 3, 1);
@@ -579,8 +609,9 @@ QWidget *Form2::buildActuations()
     auto *actuacion = new QGroupBox(QStringLiteral("Tipo de actuación"));
     actuacion->setObjectName(QStringLiteral("FrameActuacion"));
     auto *al = new QGridLayout(actuacion);
-    auto option = [this](const char *name, const char *caption, QButtonGroup *group) {
-        auto *o = new QRadioButton(QString::fromUtf8(caption));
+    using Opcion = QRadioButton *CamposFitxa::*;
+    auto option = [this](Opcion field, const char *name, const char *caption, QButtonGroup *group) {
+        auto *o = m_campos.*field = new QRadioButton(QString::fromUtf8(caption));
         o->setObjectName(QString::fromLatin1(name));
         group->addButton(o);
         m_fields.insert(o->objectName(), o);
@@ -590,27 +621,40 @@ QWidget *Form2::buildActuations()
     };
     auto *local = new QButtonGroup(this);
     auto *vei = new QButtonGroup(this);
-    QLineEdit *tLoc = addLine(QStringLiteral("MaskTempsActLoc"), 2, Length::Typed);
-    QLineEdit *tVei = addLine(QStringLiteral("MaskTempsActVei"), 2, Length::Typed);
+    QLineEdit *tLoc = m_campos.MaskTempsActLoc = addLine(QStringLiteral("MaskTempsActLoc"), 2, Length::Typed);
+    QLineEdit *tVei = m_campos.MaskTempsActVei = addLine(QStringLiteral("MaskTempsActVei"), 2, Length::Typed);
     digits(tLoc, 2);
     digits(tVei, 2);
     // A new sheet leaves the seconds as they are: they start at the lowest valid value.
     tLoc->setText(QStringLiteral("01"));
     tVei->setText(QStringLiteral("01"));
     // One row per limit: its "Leq n s" option with the seconds, then "Leq125ms".
-    auto row = [&](int r, const char *caption, const char *leq1s, QLineEdit *seconds, const char *leq125,
-                   QButtonGroup *group) {
-        al->addWidget(new QLabel(QString::fromUtf8(caption)), r, 0);
-        QRadioButton *o = option(leq1s, "Leq", group);
+    struct Fila {
+        const char *caption;
+        Opcion leq1s;
+        const char *leq1sName;
+        QLineEdit *seconds;
+        Opcion leq125;
+        const char *leq125Name;
+    };
+    auto row = [&](int r, const Fila &f, QButtonGroup *group) {
+        al->addWidget(new QLabel(QString::fromUtf8(f.caption)), r, 0);
+        QRadioButton *o = option(f.leq1s, f.leq1sName, "Leq", group);
         al->addWidget(o, r, 1);
-        al->addWidget(seconds, r, 2);
+        al->addWidget(f.seconds, r, 2);
         al->addWidget(new QLabel(QStringLiteral("s")), r, 3);
-        al->addWidget(option(leq125, "Leq125ms", group), r, 4);
+        al->addWidget(option(f.leq125, f.leq125Name, "Leq125ms", group), r, 4);
         return o;
     };
-    QRadioButton *loc1 = row(0, "Emisión:", "OptionLocalLeq1s", tLoc, "OptionLocalLeq125", local);
-    QRadioButton *vei1 = row(1, "Recepción:", "OptionVeiLeq1s", tVei, "OptionVeiLeq125", vei);
-    al->addWidget(option("OptionVeiNo", "No actúa", vei), 1, 5);
+    QRadioButton *loc1 = row(0,
+                             {"Emisión:", &CamposFitxa::OptionLocalLeq1s, "OptionLocalLeq1s", tLoc,
+                              &CamposFitxa::OptionLocalLeq125, "OptionLocalLeq125"},
+                             local);
+    QRadioButton *vei1 = row(1,
+                             {"Recepción:", &CamposFitxa::OptionVeiLeq1s, "OptionVeiLeq1s", tVei,
+                              &CamposFitxa::OptionVeiLeq125, "OptionVeiLeq125"},
+                             vei);
+    al->addWidget(option(&CamposFitxa::OptionVeiNo, "OptionVeiNo", "No actúa", vei), 1, 5);
     connect(loc1, &QRadioButton::clicked, this, [tLoc] { tLoc->setText(sheet::actuationLowerBound(tLoc->text())); });
     connect(vei1, &QRadioButton::clicked, this, [tVei] { tVei->setText(sheet::actuationLowerBound(tVei->text())); });
     al->setColumnStretch(6, 1);
@@ -620,7 +664,8 @@ QWidget *Form2::buildActuations()
 QLayout *Form2::buildAttenuation()
 {
     auto *aten = new QHBoxLayout;
-    QLineEdit *tAten = addLine(QStringLiteral("MaskTiempoAtenuacion"), 4, Length::Typed);
+    QLineEdit *tAten = m_campos.MaskTiempoAtenuacion =
+        addLine(QStringLiteral("MaskTiempoAtenuacion"), 4, Length::Typed);
     digits(tAten, 4);
     aten->addWidget(label(QStringLiteral("Tiempo de atenuación:"), tAten));
     aten->addWidget(tAten);
@@ -637,7 +682,7 @@ QWidget *Form2::buildPaginaOctavas()
     auto *form = new QFormLayout(page);
     const char *const bandas[] = {"31,5 Hz", "63 Hz", "125 Hz", "250 Hz", "500 Hz", "1 kHz", "2 kHz", "4 kHz", "8 kHz"};
     for (int i = 0; i < 9; ++i) {
-        QLineEdit *e = addLine(QStringLiteral("MaskOctava%1").arg(i + 1), 6, Length::Typed);
+        QLineEdit *e = m_campos.MaskOctava[i] = addLine(QStringLiteral("MaskOctava%1").arg(i + 1), 6, Length::Typed);
         e->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,2}([.,][0-9]?)?")), e));
         auto *l = label(QString::fromLatin1(bandas[i]), e);
@@ -690,40 +735,35 @@ QString Form2::texto(const QString &name) const
 
 void Form2::setTexto(const QString &name, const QString &text)
 {
-    if (name == QLatin1String("MaskNumeroSerie") && valorInicial(text) != m_filaCargada)
-        m_filaCargada = 0; // another device's sheet: no longer the stored row's
     QWidget *w = m_fields.value(name);
-    if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        e->setText(text);
-    } else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        setTexto(e, text);
+    else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
         t->setPlainText(text);
-    }
 }
 
-namespace {
-
-// The sheet's fields of the week's opening hours, Monday to Sunday.
-const char *const kCamposHorario[horario::kDias][2] = {
-    {"MaskLunesIni", "MaskLunesFi"},     {"MaskMartesIni", "MaskMartesFi"},   {"MaskMiercolesIni", "MaskMiercolesFi"},
-    {"MaskJuevesIni", "MaskJuevesFi"},   {"MaskViernesIni", "MaskViernesFi"}, {"MaskSabadoIni", "MaskSabadoFi"},
-    {"MaskDomingoIni", "MaskDomingoFi"},
-};
-
-} // namespace
+void Form2::setTexto(QLineEdit *e, const QString &text)
+{
+    if (e == m_campos.MaskNumeroSerie && valorInicial(text) != m_filaCargada)
+        m_filaCargada = 0; // another device's sheet: no longer the stored row's
+    e->setText(text);
+}
 
 horario::Semana Form2::horario() const
 {
     horario::Semana semana;
+    const auto campos = m_campos.semana();
     for (int d = 0; d < horario::kDias; ++d)
-        semana[d] = {texto(QLatin1String(kCamposHorario[d][0])), texto(QLatin1String(kCamposHorario[d][1]))};
+        semana[d] = {campos[d][0]->text(), campos[d][1]->text()};
     return semana;
 }
 
 void Form2::setHorario(const horario::Semana &semana)
 {
+    const auto campos = m_campos.semana();
     for (int d = 0; d < horario::kDias; ++d) {
-        setTexto(QLatin1String(kCamposHorario[d][0]), semana[d].inicio);
-        setTexto(QLatin1String(kCamposHorario[d][1]), semana[d].fin);
+        campos[d][0]->setText(semana[d].inicio);
+        campos[d][1]->setText(semana[d].fin);
     }
 }
 
@@ -731,7 +771,7 @@ qint32 Form2::numeroSerie() const
 {
     if (m_filaCargada != 0)
         return m_filaCargada; // the stored row on screen
-    return static_cast<qint32>(valorInicial(texto(QStringLiteral("MaskNumeroSerie"))));
+    return static_cast<qint32>(valorInicial(m_campos.MaskNumeroSerie->text()));
 }
 
 void Form2::markModified() const
@@ -750,9 +790,8 @@ void Form2::entrega(const FitxaProgramacio &f, const EstadoFitxa &estado) const
     modulo1().FitxaModificada = estado.modificada;
 }
 
-void Form2::focusField(const QString &name)
+void Form2::focusField(QWidget *w)
 {
-    QWidget *w = name == QLatin1String("TDBGrid1") ? m_grid : campo(name);
     if (!w)
         return;
     for (int i = 0; i < m_tab->count(); ++i)
@@ -776,7 +815,7 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn: {
         // The field that has the focus when the window opens or comes back names itself too.
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-            onFocusIn(w == m_tab->tabBar() ? m_tab->objectName() : w->objectName());
+            onFocusIn(w);
         break;
     }
     case QEvent::FocusOut: {
@@ -789,37 +828,31 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
         if (onKey(w, static_cast<QKeyEvent *>(event)))
             return true;
         break;
-    case QEvent::MouseButtonRelease:
-        if (w->objectName().startsWith(QLatin1String("Mask")) &&
-            (w->objectName().endsWith(QLatin1String("Ini")) || w->objectName().endsWith(QLatin1String("Fi"))) &&
-            qobject_cast<QLineEdit *>(w) && qobject_cast<QLineEdit *>(w)->isReadOnly() &&
-            w->objectName() != QLatin1String("MaskNumeroSerie")) {
+    case QEvent::MouseButtonRelease: {
+        const auto semana = m_campos.semana();
+        const bool diaSemana = std::ranges::any_of(semana, [w](const auto &dia) { return std::ranges::count(dia, w); });
+        if (diaSemana && static_cast<QLineEdit *>(w)->isReadOnly()) {
             QTimer::singleShot(0, this, &Form2::openTimetable);
-        } else if (w->objectName() == QLatin1String("MaskNumeroSerie")) {
-            auto *e = qobject_cast<QLineEdit *>(w);
-            e->setCursorPosition(e->text().size());
+        } else if (w == m_campos.MaskNumeroSerie) {
+            m_campos.MaskNumeroSerie->setCursorPosition(m_campos.MaskNumeroSerie->text().size());
         }
         break;
+    }
     default: break;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void Form2::onFocusIn(const QString &name)
+void Form2::onFocusIn(QWidget *w)
 {
-    if (name == QLatin1String("SSTab2")) {
+    // The tab control and most buttons empty the search field.
+    if (w == m_tab || w == m_tab->tabBar() || m_vacianBusqueda.contains(w)) {
         CampActual.clear();
         return;
     }
-    for (const char *b : kClearingButtons) {
-        if (name == QLatin1String(b)) {
-            CampActual.clear();
-            return;
-        }
-    }
-    if (const FieldRule *r = ruleOf(name)) {
+    if (const auto r = ruleOf(m_campos, w)) {
         if (r->focus == Focus::Name)
-            CampActual = name;
+            CampActual = w->objectName();
         else if (r->focus == Focus::Clear)
             CampActual.clear();
     }
@@ -831,7 +864,7 @@ bool Form2::onKey(QWidget *w, QKeyEvent *key)
     if (text.isEmpty() || teclaDeNavegacion(key))
         return false;
     const QChar c = text.at(0);
-    const FieldRule *r = ruleOf(w->objectName());
+    const auto r = ruleOf(m_campos, w);
     if (!r) // the grid's cells and every other control of the window refuse "+" and "-" too
         return !sheet::acceptsKey(c, false, false);
     switch (r->key) {
@@ -881,18 +914,16 @@ namespace {
 
 // What the check of a field on its leaving gives for the text it holds now; the night
 // period's check also gives the day period.
-sheet::CheckResult resultadoDe(const Form2 &form, const QString &name, Leave leave)
+sheet::CheckResult resultadoDe(const CamposFitxa &c, const QLineEdit *field, Leave leave)
 {
-    const QString text = form.texto(name);
+    const QString text = field->text();
     switch (leave) {
     case Leave::Nothing:
     case Leave::Modified: break;
     case Leave::LimiteEmision: return sheet::checkLimiteEmision(text);
     case Leave::LimiteRecepcion: return sheet::checkLimiteRecepcion(text);
     case Leave::Noche:
-        return sheet::checkNoche(name == QLatin1String("MaskEmpiezaNoche"),
-                                 form.texto(QStringLiteral("MaskEmpiezaNoche")),
-                                 form.texto(QStringLiteral("MaskTerminaNoche")));
+        return sheet::checkNoche(field == c.MaskEmpiezaNoche, c.MaskEmpiezaNoche->text(), c.MaskTerminaNoche->text());
     case Leave::Fecha: {
         sheet::CheckResult r = sheet::checkFecha(text);
         r.text = text;
@@ -911,18 +942,22 @@ sheet::CheckResult resultadoDe(const Form2 &form, const QString &name, Leave lea
 
 void Form2::onFocusOut(QWidget *w)
 {
-    const FieldRule *rule = ruleOf(w->objectName());
+    const auto rule = ruleOf(m_campos, w);
     if (m_inCheck || !rule || rule->leave == Leave::Nothing)
         return;
     if (rule->leave == Leave::Modified) {
         markModified();
         return;
     }
+    // Every field judged on its leaving is a line edit.
+    auto *field = qobject_cast<QLineEdit *>(w);
+    if (!field)
+        return;
     m_inCheck = true;
-    const sheet::CheckResult r = resultadoDe(*this, w->objectName(), rule->leave);
+    const sheet::CheckResult r = resultadoDe(m_campos, field, rule->leave);
     if (rule->leave == Leave::Noche && !r.message && r.dayPeriod) {
-        setTexto(QStringLiteral("MaskEmpiezaDia"), r.dayPeriod->start);
-        setTexto(QStringLiteral("MaskTerminaDia"), r.dayPeriod->end);
+        m_campos.MaskEmpiezaDia->setText(r.dayPeriod->start);
+        m_campos.MaskTerminaDia->setText(r.dayPeriod->end);
     }
     applyCheck(w, r.text, r.message, r.focusBack, r.pageNormativa);
     m_inCheck = false;
@@ -930,31 +965,29 @@ void Form2::onFocusOut(QWidget *w)
 
 bool Form2::camposRevisados()
 {
-    for (const FieldRule &rule : kRules) {
+    for (const FieldRule &rule : rules(m_campos)) {
         // The date is judged by the save itself, with the same message.
         if (rule.leave == Leave::Nothing || rule.leave == Leave::Modified || rule.leave == Leave::Fecha)
             continue;
-        const QString name = QString::fromUtf8(rule.name);
-        QWidget *w = campo(name);
-        if (!w || !w->isEnabled())
+        auto *field = qobject_cast<QLineEdit *>(rule.field);
+        if (!field || !field->isEnabled())
             continue;
         // The seconds of an actuation count only with their "Leq" option.
         if (rule.leave == Leave::TempsAct) {
-            const bool local = name == QLatin1String("MaskTempsActLoc");
-            auto *leq = qobject_cast<QRadioButton *>(
-                campo(local ? QStringLiteral("OptionLocalLeq1s") : QStringLiteral("OptionVeiLeq1s")));
-            if (!leq || !leq->isChecked())
+            const QRadioButton *leq =
+                field == m_campos.MaskTempsActLoc ? m_campos.OptionLocalLeq1s : m_campos.OptionVeiLeq1s;
+            if (!leq->isChecked())
                 continue;
         }
-        const sheet::CheckResult r = resultadoDe(*this, name, rule.leave);
-        if (!r.message && r.text == texto(name))
+        const sheet::CheckResult r = resultadoDe(m_campos, field, rule.leave);
+        if (!r.message && r.text == field->text())
             continue;
         // The field's check has its say where the user sees it: the text it corrects, or
         // its message, with the field in front; nothing is stored or sent this time.
         m_inCheck = true;
-        applyCheck(w, r.text, r.message, false, false);
+        applyCheck(field, r.text, r.message, false, false);
         m_inCheck = false;
-        focusField(name);
+        focusField(field);
         return false;
     }
     return true;
@@ -976,10 +1009,8 @@ void Form2::TDBGrid1_LostFocus()
 void Form2::Timer1_Timer()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (auto *f = findChild<QLabel *>(QStringLiteral("TextFecha")))
-        f->setText(now.toString(QStringLiteral("dd/MM/yy")));
-    if (auto *h = findChild<QLabel *>(QStringLiteral("TextHora")))
-        h->setText(now.toString(QStringLiteral("HH:mm:ss")));
+    m_textFecha->setText(now.toString(QStringLiteral("dd/MM/yy")));
+    m_textHora->setText(now.toString(QStringLiteral("HH:mm:ss")));
 }
 
 void Form2::setCalendarNames()

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QVector>
+#include <array>
 
 class QButtonGroup;
 class QCheckBox;
@@ -31,6 +32,73 @@ class ReportEngine;
 struct Identificacion;
 class TDBGrid;
 
+// The sheet's fields, each set once where the window builds it. A member bears the
+// field's objectName (the tests and the translation walk find the field by it), and the
+// window's code reaches every field through its member, never by a name in a string.
+struct CamposFitxa {
+    QLineEdit *MaskNumeroSerie = nullptr;
+    QLineEdit *MaskVersion = nullptr;
+    QLineEdit *MaskFecha = nullptr;
+    // Datos
+    QLineEdit *MaskContacto = nullptr;
+    QLineEdit *MaskLocal = nullptr;
+    QLineEdit *MaskDireccion = nullptr;
+    QLineEdit *MaskPoblacion = nullptr;
+    QLineEdit *MaskTelefono = nullptr;
+    QPlainTextEdit *TextNota = nullptr;
+    // Aparato
+    std::array<QRadioButton *, 6> OptionIdioma{}; // OptionEspañol ... OptionItaliano, by OpcionIdioma value
+    QLineEdit *MaskTLeq = nullptr;
+    QLineEdit *MaskRings = nullptr;
+    QCheckBox *CheckImpresion = nullptr;
+    QCheckBox *CheckCambioHora = nullptr;
+    QCheckBox *CheckApliCorrecioGlobal = nullptr;
+    // Horario
+    QLineEdit *MaskLunesIni = nullptr, *MaskLunesFi = nullptr;
+    QLineEdit *MaskMartesIni = nullptr, *MaskMartesFi = nullptr;
+    QLineEdit *MaskMiercolesIni = nullptr, *MaskMiercolesFi = nullptr;
+    QLineEdit *MaskJuevesIni = nullptr, *MaskJuevesFi = nullptr;
+    QLineEdit *MaskViernesIni = nullptr, *MaskViernesFi = nullptr;
+    QLineEdit *MaskSabadoIni = nullptr, *MaskSabadoFi = nullptr;
+    QLineEdit *MaskDomingoIni = nullptr, *MaskDomingoFi = nullptr;
+    // Normativa
+    QLineEdit *MaskEmpiezaDia = nullptr;
+    QLineEdit *MaskTerminaDia = nullptr;
+    QLineEdit *MaskEmpiezaNoche = nullptr;
+    QLineEdit *MaskTerminaNoche = nullptr;
+    QLineEdit *MaskDiaLocal = nullptr;
+    QLineEdit *MaskNitLocal = nullptr;
+    QLineEdit *MaskDiaVei = nullptr;
+    QLineEdit *MaskNitVei = nullptr;
+    QLineEdit *MaskMFast = nullptr;
+    QRadioButton *OptionLocalLeq1s = nullptr;
+    QRadioButton *OptionLocalLeq125 = nullptr;
+    QRadioButton *OptionVeiNo = nullptr;
+    QRadioButton *OptionVeiLeq1s = nullptr;
+    QRadioButton *OptionVeiLeq125 = nullptr;
+    QLineEdit *MaskTempsActLoc = nullptr;
+    QLineEdit *MaskTempsActVei = nullptr;
+    QLineEdit *MaskTiempoAtenuacion = nullptr;
+    // Octavas
+    std::array<QLineEdit *, 9> MaskOctava{}; // MaskOctava1 ... MaskOctava9
+
+    // The week's opening hours, Monday to Sunday: start and end.
+    std::array<std::array<QLineEdit *, 2>, horario::kDias> semana() const
+    {
+        return {{{MaskLunesIni, MaskLunesFi},
+                 {MaskMartesIni, MaskMartesFi},
+                 {MaskMiercolesIni, MaskMiercolesFi},
+                 {MaskJuevesIni, MaskJuevesFi},
+                 {MaskViernesIni, MaskViernesFi},
+                 {MaskSabadoIni, MaskSabadoFi},
+                 {MaskDomingoIni, MaskDomingoFi}}};
+    }
+    // The options of the emission and of the reception actuation, by OpcionLocal and
+    // OpcionVei value.
+    std::array<QRadioButton *, 2> opcionesLocal() const { return {OptionLocalLeq1s, OptionLocalLeq125}; }
+    std::array<QRadioButton *, 3> opcionesVei() const { return {OptionVeiNo, OptionVeiLeq1s, OptionVeiLeq125}; }
+};
+
 class Form2 : public QDialog {
     Q_OBJECT
 public:
@@ -45,7 +113,9 @@ public:
     QString CampActual;
 
     grid::MatrizInhabil *MatrizInhabil() const { return m_matriz; }
-    // The sheet field (line edit, date edit, check box, option...) of that name.
+    // The sheet field (line edit, date edit, check box, option...) whose objectName is
+    // name, and its text: for a failure that names its field, and for the tests. The
+    // window's own code reaches its fields through their members (CamposFitxa).
     QWidget *campo(const QString &name) const;
     QString texto(const QString &name) const;
     void setTexto(const QString &name, const QString &text);
@@ -127,9 +197,12 @@ private:
     enum class Length { Limited, Typed };
     QLineEdit *addLine(const QString &name, int maxLength = 0, Length length = Length::Limited);
     QPushButton *addButton(const QString &name, const QString &caption);
+    // A field's text, put in as a value of the sheet: another serial number than the
+    // stored row's makes the sheet a new one.
+    void setTexto(QLineEdit *e, const QString &text);
     void setCalendarNames();
     void watch(QWidget *w);
-    void onFocusIn(const QString &name);
+    void onFocusIn(QWidget *w);
     void onFocusOut(QWidget *w);
     bool onKey(QWidget *w, QKeyEvent *key);
     void applyCheck(QWidget *w, const QString &text, int message, bool focusBack, bool pageNormativa);
@@ -143,7 +216,7 @@ private:
     // the windows' shared state (IntervalosInhabiles, FitxaModificada).
     void publicaIntervalos(const std::array<FilaInhabil, grid::kRows> &filas) const;
     void entrega(const FitxaProgramacio &f, const EstadoFitxa &estado) const;
-    void focusField(const QString &name);
+    void focusField(QWidget *w);
     FitxaProgramacio fitxaPerGuardar() const; // the sheet a save writes
     // What the offer to save a changed sheet came to: nothing to offer, saved, Cancel
     // (the changes are left), or the save the user accepted failed and showed why.
@@ -183,7 +256,11 @@ private:
     QTimer *m_timer2 = nullptr;           // the link's watchdog
     QWidget *m_panel2 = nullptr;          // SSPanel2, the busy panel of a transmit
     BusyIndicator *m_animacion = nullptr; // Animation1 inside it
-    QHash<QString, QWidget *> m_fields;
+    CamposFitxa m_campos;
+    QHash<QString, QWidget *> m_fields; // the same fields by objectName (campo())
+    QList<QWidget *> m_vacianBusqueda;  // the buttons that empty the search field when they get the focus
+    QLabel *m_textFecha = nullptr;      // the clock beside the sheet
+    QLabel *m_textHora = nullptr;
     QVector<qint32> m_serials; // the table's sheets, in its order
     int m_pos = -1;            // current row of the sheets, -1 = none, m_serials.size() = past the last
     bool m_closingByButton = false;

@@ -20,6 +20,8 @@
 #include "widgets/BusyIndicator.h"
 #include "widgets/SessionGuard.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -63,12 +65,12 @@ void Form2::destinoProgramacion(const Identificacion &id)
 {
     Modulo1 &m = modulo1();
     const qint32 serie = id.numeroSerie;
-    const QString pantalla = texto(QStringLiteral("MaskNumeroSerie"));
+    const QString pantalla = m_campos.MaskNumeroSerie->text();
     if (destinoRecepcion(pantalla, serie, false) == DestinoRecepcion::FichaEnPantalla) {
         // The device of the sheet on screen: a new version alone marks the sheet.
-        if (texto(QStringLiteral("MaskVersion")) != id.version)
+        if (m_campos.MaskVersion->text() != id.version)
             m.FitxaModificada = true;
-        setTexto(QStringLiteral("MaskVersion"), id.version);
+        m_campos.MaskVersion->setText(id.version);
         ComparaPcAqt();
         return;
     }
@@ -122,7 +124,7 @@ void Form2::recibir()
     Modulo1 &m = modulo1();
     SessionOptions options;
     options.enlace = ajustesEnlace(m);
-    options.telefono = texto(QStringLiteral("MaskTelefono"));
+    options.telefono = m_campos.MaskTelefono->text();
     options.watchdog = m_timer2;
     m_timer2->setInterval(linkTimings().vigilanteMs);
     DeviceSession session(options);
@@ -139,7 +141,7 @@ void Form2::recibir()
     if (copia) {
         m.ProgramacioRebuda = *copia;
         if (versionAlMenys(id.version, firmware::kGlobalCorrection))
-            campo(QStringLiteral("CheckApliCorrecioGlobal"))->setVisible(true);
+            m_campos.CheckApliCorrecioGlobal->setVisible(true);
         ui::MsgBox(oLocGuru().GetS(61), ui::Icon::Information, ui::OkOnly, this);
         destinoProgramacion(id);
     } else {
@@ -183,7 +185,7 @@ void Form2::transmitir()
     }
     SessionOptions options;
     options.enlace = ajustesEnlace(m);
-    options.telefono = texto(QStringLiteral("MaskTelefono"));
+    options.telefono = m_campos.MaskTelefono->text();
     options.watchdog = m_timer2;
     // The type is checked after the mode and the serial number (compruebaEscritura).
     options.checkType = false;
@@ -201,7 +203,7 @@ void Form2::transmitir()
     if (outcome != DeviceSession::Outcome::Ready)
         return;
     if (const auto refusal =
-            compruebaEscritura(id.modo, texto(QStringLiteral("MaskNumeroSerie")), id.numeroSerie, id.tipo)) {
+            compruebaEscritura(id.modo, m_campos.MaskNumeroSerie->text(), id.numeroSerie, id.tipo)) {
         aviso(this, *refusal);
     } else {
         const Resultado<quint8> resultado = ProgrammingTransfer(session).EnviarProgramacion(fitxa(), id.version);

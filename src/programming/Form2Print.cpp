@@ -11,6 +11,7 @@
 #include "printing/ReportFrame.h"
 #include "programming/Form2.h"
 
+#include <QLineEdit>
 #include <limits>
 
 namespace slx {
@@ -18,9 +19,8 @@ namespace slx {
 void Form2::SSCommandImprimir_Click()
 {
     Modulo1 &m = modulo1();
-    const Resultado<qint64> serial =
-        enteroTexto(texto(QStringLiteral("MaskNumeroSerie")), std::numeric_limits<qint32>::min(),
-                    std::numeric_limits<qint32>::max());
+    const Resultado<qint64> serial = enteroTexto(m_campos.MaskNumeroSerie->text(), std::numeric_limits<qint32>::min(),
+                                                 std::numeric_limits<qint32>::max());
     if (!serial) {
         ui::MsgBox(serial.error().mensaje(), ui::Icon::Critical, ui::OkOnly, this);
         return;
@@ -31,29 +31,27 @@ void Form2::SSCommandImprimir_Click()
     if (!VSReport1)
         VSReport1 = new ReportEngine(this);
     const auto prepara = [&]() -> Resultado<> {
-        // The stored row of the sheet on screen, whatever the window's position.
-        const auto fila = marco::leeFilaAparato(m.ConexionBD, qint32(*serial));
-        if (!fila)
-            return std::unexpected(fila.error());
         marco::DatosMarco datos;
         datos.serial = qint32(*serial);
-        datos.fila = *fila;
+        // The stored row of the sheet on screen, whatever the window's position: without
+        // it nothing is written.
+        const auto fila = marco::leeFilaAparato(m.ConexionBD, datos.serial);
+        if (!fila)
+            return fallo(fila.error());
         datos.totales = marco::sellosTotales(*fila);
         datos.memo = marco::memoInhabiles(m.IntervalosInhabiles);
         const auto usuario = marco::grabaMemo(m.ConexionBD, datos.memo);
         if (!usuario)
-            return std::unexpected(usuario.error());
+            return fallo(usuario.error());
         datos.usuario = *usuario;
         datos.hoy = QDate::currentDate();
-        datos.version = texto(QStringLiteral("MaskVersion"));
-        if (const auto cargado =
-                VSReport1->carga(DataFolder::file(QStringLiteral("XML/slx90_1.xml")), QStringLiteral("SLX90_1"));
-            !cargado)
-            return cargado;
-        const auto informe = VSReport1->informe();
+        datos.version = m_campos.MaskVersion->text();
+        const auto informe = marco::cargaMarco(*VSReport1, DataFolder::file(QStringLiteral("XML/slx90_1.xml")),
+                                               QStringLiteral("SLX90_1"), m.ConexionBD, datos, fila,
+                                               [](int n) { return oLocGuru().GetS(n); });
         if (!informe)
-            return std::unexpected(informe.error());
-        return marco::rellenaMarco(**informe, m.ConexionBD, datos, [](int n) { return oLocGuru().GetS(n); });
+            return fallo(informe.error());
+        return {};
     };
     if (const auto preparado = prepara(); !preparado) {
         ui::MsgBox(preparado.error().mensaje(), ui::Icon::Critical, ui::OkOnly, this);

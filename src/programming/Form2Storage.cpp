@@ -6,77 +6,78 @@
 #include "base/Modulo1.h"
 #include "localization/LocGuru.h"
 #include "programming/Comparison.h"
+#include "programming/FitxaProgramacio.h"
 #include "programming/Form2.h"
 #include "programming/ProgrammingBlock.h"
-#include "programming/FitxaProgramacio.h"
 #include "programming/SheetChecks.h"
 #include "programming/SheetStorage.h"
+#include "widgets/TDBGrid.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <array>
+#include <utility>
 
 namespace slx {
 
 namespace {
 
-// The text members of the sheet value, with the control of the same name.
-struct TextMember {
-    const char *name;
-    QString FitxaProgramacio::*member;
-};
+// The text members of the sheet value, each with the field of the same name (the note
+// apart: its box keeps line breaks of its own).
+auto textos(const CamposFitxa &c)
+{
+    using T = std::pair<QLineEdit *, QString FitxaProgramacio::*>;
+    return std::to_array<T>({
+        {c.MaskNumeroSerie, &FitxaProgramacio::MaskNumeroSerie},
+        {c.MaskFecha, &FitxaProgramacio::MaskFecha},
+        {c.MaskContacto, &FitxaProgramacio::MaskContacto},
+        {c.MaskLocal, &FitxaProgramacio::MaskLocal},
+        {c.MaskDireccion, &FitxaProgramacio::MaskDireccion},
+        {c.MaskPoblacion, &FitxaProgramacio::MaskPoblacion},
+        {c.MaskTelefono, &FitxaProgramacio::MaskTelefono},
+        {c.MaskVersion, &FitxaProgramacio::MaskVersion},
+        {c.MaskTempsActLoc, &FitxaProgramacio::MaskTempsActLoc},
+        {c.MaskTempsActVei, &FitxaProgramacio::MaskTempsActVei},
+        {c.MaskTLeq, &FitxaProgramacio::MaskTLeq},
+        {c.MaskMFast, &FitxaProgramacio::MaskMFast},
+        {c.MaskLunesIni, &FitxaProgramacio::MaskLunesIni},
+        {c.MaskLunesFi, &FitxaProgramacio::MaskLunesFi},
+        {c.MaskMartesIni, &FitxaProgramacio::MaskMartesIni},
+        {c.MaskMartesFi, &FitxaProgramacio::MaskMartesFi},
+        {c.MaskMiercolesIni, &FitxaProgramacio::MaskMiercolesIni},
+        {c.MaskMiercolesFi, &FitxaProgramacio::MaskMiercolesFi},
+        {c.MaskJuevesIni, &FitxaProgramacio::MaskJuevesIni},
+        {c.MaskJuevesFi, &FitxaProgramacio::MaskJuevesFi},
+        {c.MaskViernesIni, &FitxaProgramacio::MaskViernesIni},
+        {c.MaskViernesFi, &FitxaProgramacio::MaskViernesFi},
+        {c.MaskSabadoIni, &FitxaProgramacio::MaskSabadoIni},
+        {c.MaskSabadoFi, &FitxaProgramacio::MaskSabadoFi},
+        {c.MaskDomingoIni, &FitxaProgramacio::MaskDomingoIni},
+        {c.MaskDomingoFi, &FitxaProgramacio::MaskDomingoFi},
+        {c.MaskDiaLocal, &FitxaProgramacio::MaskDiaLocal},
+        {c.MaskDiaVei, &FitxaProgramacio::MaskDiaVei},
+        {c.MaskEmpiezaNoche, &FitxaProgramacio::MaskEmpiezaNoche},
+        {c.MaskTerminaNoche, &FitxaProgramacio::MaskTerminaNoche},
+        {c.MaskEmpiezaDia, &FitxaProgramacio::MaskEmpiezaDia},
+        {c.MaskTerminaDia, &FitxaProgramacio::MaskTerminaDia},
+        {c.MaskNitLocal, &FitxaProgramacio::MaskNitLocal},
+        {c.MaskNitVei, &FitxaProgramacio::MaskNitVei},
+        {c.MaskTiempoAtenuacion, &FitxaProgramacio::MaskTiempoAtenuacion},
+        {c.MaskRings, &FitxaProgramacio::MaskRings},
+    });
+}
 
-const TextMember kTexts[] = {
-    {"MaskNumeroSerie", &FitxaProgramacio::MaskNumeroSerie},
-    {"MaskFecha", &FitxaProgramacio::MaskFecha},
-    {"MaskContacto", &FitxaProgramacio::MaskContacto},
-    {"MaskLocal", &FitxaProgramacio::MaskLocal},
-    {"MaskDireccion", &FitxaProgramacio::MaskDireccion},
-    {"MaskPoblacion", &FitxaProgramacio::MaskPoblacion},
-    {"MaskTelefono", &FitxaProgramacio::MaskTelefono},
-    {"TextNota", &FitxaProgramacio::TextNota},
-    {"MaskVersion", &FitxaProgramacio::MaskVersion},
-    {"MaskTempsActLoc", &FitxaProgramacio::MaskTempsActLoc},
-    {"MaskTempsActVei", &FitxaProgramacio::MaskTempsActVei},
-    {"MaskTLeq", &FitxaProgramacio::MaskTLeq},
-    {"MaskMFast", &FitxaProgramacio::MaskMFast},
-    {"MaskLunesIni", &FitxaProgramacio::MaskLunesIni},
-    {"MaskLunesFi", &FitxaProgramacio::MaskLunesFi},
-    {"MaskMartesIni", &FitxaProgramacio::MaskMartesIni},
-    {"MaskMartesFi", &FitxaProgramacio::MaskMartesFi},
-    {"MaskMiercolesIni", &FitxaProgramacio::MaskMiercolesIni},
-    {"MaskMiercolesFi", &FitxaProgramacio::MaskMiercolesFi},
-    {"MaskJuevesIni", &FitxaProgramacio::MaskJuevesIni},
-    {"MaskJuevesFi", &FitxaProgramacio::MaskJuevesFi},
-    {"MaskViernesIni", &FitxaProgramacio::MaskViernesIni},
-    {"MaskViernesFi", &FitxaProgramacio::MaskViernesFi},
-    {"MaskSabadoIni", &FitxaProgramacio::MaskSabadoIni},
-    {"MaskSabadoFi", &FitxaProgramacio::MaskSabadoFi},
-    {"MaskDomingoIni", &FitxaProgramacio::MaskDomingoIni},
-    {"MaskDomingoFi", &FitxaProgramacio::MaskDomingoFi},
-    {"MaskDiaLocal", &FitxaProgramacio::MaskDiaLocal},
-    {"MaskDiaVei", &FitxaProgramacio::MaskDiaVei},
-    {"MaskEmpiezaNoche", &FitxaProgramacio::MaskEmpiezaNoche},
-    {"MaskTerminaNoche", &FitxaProgramacio::MaskTerminaNoche},
-    {"MaskEmpiezaDia", &FitxaProgramacio::MaskEmpiezaDia},
-    {"MaskTerminaDia", &FitxaProgramacio::MaskTerminaDia},
-    {"MaskNitLocal", &FitxaProgramacio::MaskNitLocal},
-    {"MaskNitVei", &FitxaProgramacio::MaskNitVei},
-    {"MaskTiempoAtenuacion", &FitxaProgramacio::MaskTiempoAtenuacion},
-    {"MaskRings", &FitxaProgramacio::MaskRings},
-};
-
-struct CheckMember {
-    const char *name;
-    bool FitxaProgramacio::*member;
-};
-
-const CheckMember kChecks[] = {
-    {"CheckCambioHora", &FitxaProgramacio::CheckCambioHora},
-    {"CheckImpresion", &FitxaProgramacio::CheckImpresion},
-    {"CheckApliCorrecioGlobal", &FitxaProgramacio::CheckApliCorrecioGlobal},
-};
+auto casillas(const CamposFitxa &c)
+{
+    using C = std::pair<QCheckBox *, bool FitxaProgramacio::*>;
+    return std::to_array<C>({
+        {c.CheckCambioHora, &FitxaProgramacio::CheckCambioHora},
+        {c.CheckImpresion, &FitxaProgramacio::CheckImpresion},
+        {c.CheckApliCorrecioGlobal, &FitxaProgramacio::CheckApliCorrecioGlobal},
+    });
+}
 
 // A note's line breaks (LF, CR LF or a lone CR) as CR LF.
 QString notaConCrLf(QString nota)
@@ -87,16 +88,15 @@ QString notaConCrLf(QString nota)
     return nota;
 }
 
-const char *const kOptionLocal[] = {"OptionLocalLeq1s", "OptionLocalLeq125"};
-const char *const kOptionVei[] = {"OptionVeiNo", "OptionVeiLeq1s", "OptionVeiLeq125"};
-
 } // namespace
 
 FitxaProgramacio Form2::fitxa() const
 {
+    const CamposFitxa &c = m_campos;
     FitxaProgramacio f;
-    for (const TextMember &t : kTexts)
-        f.*t.member = texto(QString::fromLatin1(t.name));
+    for (const auto &[field, member] : textos(c))
+        f.*member = field->text();
+    f.TextNota = c.TextNota->toPlainText();
     // The note as stored while the box shows it unchanged (the box turns every line
     // break into its own); an edited note breaks its lines with CR LF, as the notes
     // of the device's world do.
@@ -104,23 +104,23 @@ FitxaProgramacio Form2::fitxa() const
         f.TextNota = m_notaCargada;
     else
         f.TextNota = notaConCrLf(f.TextNota);
-    for (const CheckMember &c : kChecks)
-        if (auto *box = qobject_cast<QCheckBox *>(campo(QString::fromLatin1(c.name))))
-            f.*c.member = box->isChecked();
-    if (auto *box = campo(QStringLiteral("CheckApliCorrecioGlobal")))
-        f.CheckApliCorrecioGlobalVisible = !box->isHidden();
-    f.MaskTempsActEnabled = campo(QStringLiteral("MaskTempsActLoc"))->isEnabled();
-    for (int i = 0; i < 6; ++i)
-        if (auto *o = qobject_cast<QRadioButton *>(campo(QString::fromUtf16(kOpcionesIdioma[i]))); o && o->isChecked())
+    for (const auto &[box, member] : casillas(c))
+        f.*member = box->isChecked();
+    f.CheckApliCorrecioGlobalVisible = !c.CheckApliCorrecioGlobal->isHidden();
+    f.MaskTempsActEnabled = c.MaskTempsActLoc->isEnabled();
+    for (int i = 0; i < int(c.OptionIdioma.size()); ++i)
+        if (c.OptionIdioma[i]->isChecked())
             f.OptionIdioma = static_cast<OpcionIdioma>(i);
-    for (int i = 0; i < 2; ++i)
-        if (auto *o = qobject_cast<QRadioButton *>(campo(QString::fromLatin1(kOptionLocal[i]))); o && o->isChecked())
+    const auto local = c.opcionesLocal();
+    for (int i = 0; i < int(local.size()); ++i)
+        if (local[i]->isChecked())
             f.OptionLocal = static_cast<OpcionLocal>(i);
-    for (int i = 0; i < 3; ++i)
-        if (auto *o = qobject_cast<QRadioButton *>(campo(QString::fromLatin1(kOptionVei[i]))); o && o->isChecked())
+    const auto vei = c.opcionesVei();
+    for (int i = 0; i < int(vei.size()); ++i)
+        if (vei[i]->isChecked())
             f.OptionVei = static_cast<OpcionVei>(i);
-    for (int i = 0; i < 9; ++i)
-        f.MaskOctava[i] = texto(QStringLiteral("MaskOctava%1").arg(i + 1));
+    for (int i = 0; i < int(c.MaskOctava.size()); ++i)
+        f.MaskOctava[i] = c.MaskOctava[i]->text();
     for (int r = 0; r < grid::kRows; ++r)
         f.MatrizInhabil[r] = {r + 1, m_matriz->value(r + 1, 2), m_matriz->value(r + 1, 3), m_matriz->value(r + 1, 4),
                               m_matriz->value(r + 1, 5)};
@@ -129,24 +129,22 @@ FitxaProgramacio Form2::fitxa() const
 
 void Form2::setFitxa(const FitxaProgramacio &f)
 {
-    for (const TextMember &t : kTexts)
-        setTexto(QString::fromLatin1(t.name), f.*t.member);
+    const CamposFitxa &c = m_campos;
+    for (const auto &[field, member] : textos(c))
+        setTexto(field, f.*member);
+    c.TextNota->setPlainText(f.TextNota);
     m_notaCargada = f.TextNota;
-    m_notaMostrada = texto(QStringLiteral("TextNota"));
-    for (const CheckMember &c : kChecks)
-        if (auto *box = qobject_cast<QCheckBox *>(campo(QString::fromLatin1(c.name))))
-            box->setChecked(f.*c.member);
-    campo(QStringLiteral("CheckApliCorrecioGlobal"))->setVisible(f.CheckApliCorrecioGlobalVisible);
-    campo(QStringLiteral("MaskTempsActLoc"))->setEnabled(f.MaskTempsActEnabled);
-    campo(QStringLiteral("MaskTempsActVei"))->setEnabled(f.MaskTempsActEnabled);
-    if (auto *o = qobject_cast<QRadioButton *>(campo(QString::fromUtf16(kOpcionesIdioma[int(f.OptionIdioma)]))))
-        o->setChecked(true);
-    if (auto *o = qobject_cast<QRadioButton *>(campo(QString::fromLatin1(kOptionLocal[int(f.OptionLocal)]))))
-        o->setChecked(true);
-    if (auto *o = qobject_cast<QRadioButton *>(campo(QString::fromLatin1(kOptionVei[int(f.OptionVei)]))))
-        o->setChecked(true);
-    for (int i = 0; i < 9; ++i)
-        setTexto(QStringLiteral("MaskOctava%1").arg(i + 1), f.MaskOctava[i]);
+    m_notaMostrada = c.TextNota->toPlainText();
+    for (const auto &[box, member] : casillas(c))
+        box->setChecked(f.*member);
+    c.CheckApliCorrecioGlobal->setVisible(f.CheckApliCorrecioGlobalVisible);
+    c.MaskTempsActLoc->setEnabled(f.MaskTempsActEnabled);
+    c.MaskTempsActVei->setEnabled(f.MaskTempsActEnabled);
+    c.OptionIdioma.at(int(f.OptionIdioma))->setChecked(true);
+    c.opcionesLocal().at(int(f.OptionLocal))->setChecked(true);
+    c.opcionesVei().at(int(f.OptionVei))->setChecked(true);
+    for (int i = 0; i < int(c.MaskOctava.size()); ++i)
+        setTexto(c.MaskOctava[i], f.MaskOctava[i]);
     m_matriz->loadFromRows(f.MatrizInhabil);
 }
 
@@ -191,7 +189,7 @@ void Form2::guardada(const FitxaProgramacio &f)
 {
     m_filaCargada = static_cast<qint32>(valorInicial(f.MaskNumeroSerie));
     m_notaCargada = f.TextNota;
-    m_notaMostrada = texto(QStringLiteral("TextNota"));
+    m_notaMostrada = m_campos.TextNota->toPlainText();
 }
 
 bool Form2::GrabaProgramacio()
@@ -236,7 +234,7 @@ void Form2::showFailure(const Fallo &failure)
         return;
     }
     ui::MsgBox(oLocGuru().GetS(sheet::failureMessage(failure.detail)), ui::Icon::Critical, ui::OkOnly, this);
-    focusField(failure.detail);
+    focusField(failure.detail == m_grid->objectName() ? m_grid : campo(failure.detail));
 }
 
 void Form2::ComparaPcAqt()
@@ -246,7 +244,7 @@ void Form2::ComparaPcAqt()
     bool difiere = false;
     m.TextoComparacion = TextoComparacion(f, m.ProgramacioRebuda, &difiere);
     if (versionAlMenys(f.MaskVersion, firmware::kGlobalCorrection))
-        campo(QStringLiteral("CheckApliCorrecioGlobal"))->setVisible(true);
+        m_campos.CheckApliCorrecioGlobal->setVisible(true);
     if (!difiere || ui::MsgBox(m.TextoComparacion, ui::Icon::Question, ui::OkCancel, this) != ui::vbOK)
         return;
     const ProgramacioRebuda copia = m.ProgramacioRebuda;

@@ -20,11 +20,14 @@ namespace slx {
 
 namespace {
 
-// A failure of the print-out: its description and where it arose.
-struct FalloConsulta {
-    QString descripcion;
-    QString origen;
-};
+// Where a failure of the print-out arose, shown after its description.
+const char *const kOrigenBase = "ConexionBD";
+const char *const kOrigenInforme = "VSReport1";
+
+Fallo falloDe(const Fallo &f, const char *origen)
+{
+    return Fallo{0, f.mensaje(), QString::fromLatin1(origen)};
+}
 
 QString texto(const QVariant &v)
 {
@@ -42,18 +45,19 @@ void Form6::SSCommandImprimir_Click()
     const auto loc = [](int n) { return oLocGuru().GetS(n); };
     if (!VSReport1)
         VSReport1 = new ReportEngine(this);
-    try {
-        const qint32 serial = m.NumeroSerieAparato;
+    // True when the report is ready to show; false when the period holds no session.
+    const auto prepara = [&]() -> Resultado<bool> {
         marco::DatosMarco datos;
-        datos.serial = serial;
+        datos.serial = m.NumeroSerieAparato;
         const auto vista = vistaIncidencias();
         const std::optional<CajasIncidencias> cajas =
             vista ? std::optional<CajasIncidencias>(vista->cajas()) : std::nullopt;
         if (cajas)
             datos.totales = cajas->fechaTotales + QLatin1Char(' ') + cajas->horaTotales;
         datos.memo = marco::memoInhabiles(m.IntervalosInhabiles);
+        // The footer of these reports is the shared one, not Configuracion's.
         if (const auto grabado = marco::grabaMemo(m.ConexionBD, datos.memo); !grabado)
-            throw FalloConsulta{grabado.error().mensaje(), QStringLiteral("ConexionBD")};
+            return fallo(falloDe(grabado.error(), kOrigenBase));
         datos.usuario = m.PiePagina;
         datos.hoy = QDate::currentDate();
         datos.version = cajas ? cajas->version : m.VersionAparato;
@@ -66,26 +70,31 @@ void Form6::SSCommandImprimir_Click()
 
         const informes::Tipo tipo = OptionSesiones->isChecked() ? informes::Tipo::Sesiones : informes::Tipo::Intervalos;
         if (tipo == informes::Tipo::Sesiones) {
-            const auto hay = informes::hayRegistros(m.ConexionBD, tipo, serial, periodo);
+            const auto hay = informes::hayRegistros(m.ConexionBD, tipo, datos.serial, periodo);
             if (!hay)
-                throw FalloConsulta{hay.error().mensaje(), QStringLiteral("ConexionBD")};
-            if (!*hay) {
-                ui::MsgBox(loc(59), ui::Icon::Critical, ui::OkOnly, this);
-                return;
-            }
+                return fallo(falloDe(hay.error(), kOrigenBase));
+            if (!*hay)
+                return false;
         }
-        const auto fila = marco::leeFilaAparato(m.ConexionBD, serial);
+        const auto fila = marco::leeFilaAparato(m.ConexionBD, datos.serial);
         if (!fila)
-            throw FalloConsulta{fila.error().mensaje(), QStringLiteral("ConexionBD")};
-        datos.fila = *fila;
+            return fallo(falloDe(fila.error(), kOrigenBase));
         if (!cajas)
             datos.totales = marco::sellosTotales(*fila);
-        if (const auto preparado =
-                informes::preparaInforme(*VSReport1, m.ConexionBD, tipo, datos, periodo, CreaScriptDetall(), loc);
+        if (const auto preparado = informes::preparaInforme(*VSReport1, m.ConexionBD, tipo, datos, *fila, periodo,
+                                                            CreaScriptDetall(), loc);
             !preparado)
-            throw FalloConsulta{preparado.error().mensaje(), QStringLiteral("VSReport1")};
-    } catch (const FalloConsulta &f) {
-        ui::MsgBox(f.descripcion + QStringLiteral(" ; ") + f.origen, ui::Icon::Critical, ui::OkOnly, this);
+            return fallo(falloDe(preparado.error(), kOrigenInforme));
+        return true;
+    };
+    const auto preparado = prepara();
+    if (!preparado) {
+        ui::MsgBox(preparado.error().mensaje() + QStringLiteral(" ; ") + preparado.error().detail, ui::Icon::Critical,
+                   ui::OkOnly, this);
+        return;
+    }
+    if (!*preparado) {
+        ui::MsgBox(loc(59), ui::Icon::Critical, ui::OkOnly, this);
         return;
     }
     m.InformeVistaPrevia = VSReport1;

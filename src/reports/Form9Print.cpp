@@ -68,41 +68,33 @@ void Form9::SSCommandImprimir_Click()
     const auto prepara = [&]() -> Resultado<> {
         const auto vista = vistaIncidencias();
         const CajasIncidencias cajas = vista ? vista->cajas() : CajasIncidencias{};
-        const QString totales = cajas.fechaTotales + QLatin1Char(' ') + cajas.horaTotales;
-        const QString memo = marco::memoInhabiles(m.IntervalosInhabiles);
         // The serial shown in the window, as a number (it is bound in every query).
         const Resultado<qint64> serial = enteroTexto(TextNumeroSerie->text(), std::numeric_limits<qint32>::min(),
                                                      std::numeric_limits<qint32>::max());
         if (!serial)
             return fallo(serial.error());
+        marco::DatosMarco datos;
+        datos.serial = qint32(*serial);
         // A missing device row is reported once the memo, the pictures and the layout are done.
-        const auto fila = marco::leeFilaAparato(m.ConexionBD, qint32(*serial));
-        const auto usuario = marco::usuarioConfiguracion(m.ConexionBD);
+        const auto fila = marco::leeFilaAparato(m.ConexionBD, datos.serial);
+        datos.totales = cajas.fechaTotales + QLatin1Char(' ') + cajas.horaTotales;
+        datos.memo = marco::memoInhabiles(m.IntervalosInhabiles);
+        const auto usuario = marco::grabaMemo(m.ConexionBD, datos.memo);
         if (!usuario)
             return fallo(usuario.error());
-        if (const auto grabado = marco::grabaMemo(m.ConexionBD, memo); !grabado)
-            return fallo(grabado.error());
+        datos.usuario = *usuario;
+        datos.hoy = QDate::currentDate();
+        datos.version = cajas.version;
         const QString layout = DataFolder::file(QString::fromLatin1(kLayout));
         if (const auto r = grabaGrafica(Chart2D1, DataFolder::file(QString::fromLatin1(kImagenArriba)), layout); !r)
             return r;
         if (const auto r = grabaGrafica(Chart2D2, DataFolder::file(QString::fromLatin1(kImagenAbajo)), layout); !r)
             return r;
-        if (const auto r = VSReport1->carga(layout, QStringLiteral("SLX90_4")); !r)
-            return r;
-        if (!fila)
-            return fallo(fila.error());
-        marco::DatosMarco datos;
-        datos.serial = qint32(*serial);
-        datos.fila = *fila;
-        datos.totales = totales;
-        datos.memo = memo;
-        datos.usuario = *usuario;
-        datos.hoy = QDate::currentDate();
-        datos.version = cajas.version;
-        const auto informe = VSReport1->informe();
+        const auto informe = marco::cargaMarco(*VSReport1, layout, QStringLiteral("SLX90_4"), m.ConexionBD, datos, fila,
+                                               [](int n) { return oLocGuru().GetS(n); });
         if (!informe)
             return fallo(informe.error());
-        return marco::rellenaMarco(**informe, m.ConexionBD, datos, [](int n) { return oLocGuru().GetS(n); });
+        return {};
     };
     if (const auto preparado = prepara(); !preparado) {
         ui::MsgBox(preparado.error().mensaje(), ui::Icon::Critical, ui::OkOnly, this);

@@ -115,17 +115,14 @@ QString listaDe(Tipo tipo)
 }
 
 Resultado<> preparaInforme(ReportEngine &motor, QSqlDatabase db, Tipo tipo, marco::DatosMarco datos,
-                           const Periodo &periodo, const QList<ReglaRegistro> &reglas,
+                           const marco::FilaAparato &fila, const Periodo &periodo, const QList<ReglaRegistro> &reglas,
                            const std::function<QString(int)> &texto)
 {
-    if (const auto cargado = motor.carga(ficheroDisposicion(tipo), nombreInforme(tipo)); !cargado)
-        return cargado;
-    const auto informe = motor.informe();
+    datos.lista = tipo == Tipo::Intervalos ? marco::Lista::Intervalos : marco::Lista::Sesiones;
+    const auto informe =
+        marco::cargaMarco(motor, ficheroDisposicion(tipo), nombreInforme(tipo), db, datos, fila, texto);
     if (!informe)
         return fallo(informe.error());
-    datos.lista = tipo == Tipo::Intervalos ? marco::Lista::Intervalos : marco::Lista::Sesiones;
-    if (const auto relleno = marco::rellenaMarco(**informe, db, datos, texto); !relleno)
-        return relleno;
     const auto lista = (*informe)->subinforme(listaDe(tipo));
     if (!lista)
         return fallo(lista.error());

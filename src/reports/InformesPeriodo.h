@@ -53,11 +53,12 @@ QString nombreInforme(Tipo tipo);
 // The list sub-report of each report.
 QString listaDe(Tipo tipo);
 
-// Loads the report into the engine and fills it: the frame (datos; its list is set
-// from tipo), the list's record source over the period and its rules. A failure with its
-// description when the layout cannot be loaded or lacks a name it needs.
+// Loads the report into the engine and fills it: the frame (marco::cargaMarco, from datos
+// and the device row; its list is set from tipo), the list's record source over the
+// period and its rules. A failure with its description when the layout cannot be loaded
+// or lacks a name it needs.
 Resultado<> preparaInforme(ReportEngine &motor, QSqlDatabase db, Tipo tipo, marco::DatosMarco datos,
-                           const Periodo &periodo, const QList<ReglaRegistro> &reglas,
+                           const marco::FilaAparato &fila, const Periodo &periodo, const QList<ReglaRegistro> &reglas,
                            const std::function<QString(int)> &texto);
 
 } // namespace slx::informes

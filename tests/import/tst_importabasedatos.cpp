@@ -212,7 +212,7 @@ private Q_SLOTS:
     {
         slxtest::DataHome home;
         QVERIFY(home.openDatabase());
-        const ResultadoFusion r = ImportaBaseDatos(legacyA(), modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(legacyA(), modulo1().ConexionBD);
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QVERIFY2(r.sinPerdidas(), qPrintable(r.resumen()));
         const QList<int> esperadas = {2, 60, 200, 20, 3, 3, 3};
@@ -318,7 +318,7 @@ private Q_SLOTS:
             QSKIP("no locale with a decimal comma can be set on this machine");
         slxtest::DataHome home;
         QVERIFY(home.openDatabase());
-        const ResultadoFusion r = ImportaBaseDatos(legacyA(), modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(legacyA(), modulo1().ConexionBD);
         QVERIFY2(r.sinPerdidas(), qPrintable(r.resumen()));
         QCOMPARE(r.anadidas, qint64(291));
         QCOMPARE(valor("SELECT COUNT(*) FROM Intervalos WHERE typeof(SLeqLocal) <> 'real'").toInt(), 0);
@@ -330,7 +330,7 @@ private Q_SLOTS:
         slxtest::DataHome home;
         QVERIFY(home.openDatabase());
         QVERIFY(ImportaBaseDatos(legacyA(), modulo1().ConexionBD).sinPerdidas());
-        const ResultadoFusion r = ImportaBaseDatos(legacyA(), modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(legacyA(), modulo1().ConexionBD);
         QVERIFY2(r.sinPerdidas(), qPrintable(r.resumen()));
         QCOMPARE(r.anadidas, qint64(0));
         QCOMPARE(r.duplicadas, qint64(291));
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QSqlQuery copia(modulo1().ConexionBD);
         QVERIFY(copia.exec(QString("VACUUM INTO '%1'").arg(home.file("copia.db"))));
         QVERIFY(!ImportaBaseDatos(home.file("slx90.db"), modulo1().ConexionBD).empezada());
-        const ResultadoFusion r = ImportaBaseDatos(home.file("copia.db"), modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(home.file("copia.db"), modulo1().ConexionBD);
         QVERIFY2(r.sinPerdidas(), qPrintable(r.resumen()));
         QCOMPARE(r.anadidas, qint64(0));
         QCOMPARE(r.duplicadas, qint64(291));
@@ -372,7 +372,7 @@ private Q_SLOTS:
         QSqlQuery q(modulo1().ConexionBD);
         QVERIFY(q.exec("INSERT INTO Programacion (LNumeroSerie, TLocal) VALUES (555, 'Own venue')"));
 
-        const ResultadoFusion r = ImportaBaseDatos(home.file("other.db"), modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(home.file("other.db"), modulo1().ConexionBD);
         QVERIFY2(r.sinPerdidas(), qPrintable(r.resumen()));
         QCOMPARE(r.anadidas, qint64(6));
         QCOMPARE(r.duplicadas, qint64(5));
@@ -397,7 +397,7 @@ private Q_SLOTS:
         const auto confiado = [] { return valor("PRAGMA trusted_schema").toInt(); };
         QCOMPARE(confiado(), 1);
         QList<int> durante;
-        const ResultadoFusion r =
+        const ResumenFusion r =
             ImportaBaseDatos(home.file("other.db"), modulo1().ConexionBD, [&] { durante << confiado(); });
         QVERIFY2(r.sinPerdidas(), qPrintable(r.resumen()));
         QCOMPARE(r.anadidas, qint64(30));
@@ -422,7 +422,7 @@ private Q_SLOTS:
                       "CREATE TABLE CONFIGURACION (TUsuario TEXT)",
                       "INSERT INTO CONFIGURACION VALUES ('not me')",
                   }));
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY(r.empezada());
         QCOMPARE(r.anadidas, qint64(1));
         QCOMPARE(r.tablasOmitidas, QStringList{"Notas"});
@@ -452,7 +452,7 @@ private Q_SLOTS:
             sql << QString("CREATE TABLE Notas%1 (x)").arg(i);
         sql << "COMMIT";
         QVERIFY(slxtest::creaBaseSQLite(path, sql));
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY(r.empezada());
         QCOMPARE(r.anadidas, qint64(1));
         QCOMPARE(r.rechazadas, qint64(1));
@@ -480,7 +480,7 @@ private Q_SLOTS:
                       "INSERT INTO Programacion VALUES (6, 15, '2009-01-01', 'yes', 'Boolean as a word')",
                       "INSERT INTO Programacion VALUES (7, '20', '2009-01-01', '1', 'numbers as text')",
                   }));
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY(r.empezada());
         QCOMPARE(r.anadidas, qint64(2));
         QCOMPARE(r.rechazadas, qint64(5));
@@ -511,7 +511,7 @@ private Q_SLOTS:
         QSqlQuery own(modulo1().ConexionBD);
         QVERIFY(own.exec("INSERT INTO Sesiones (LNumeroSerie, DFechaInicio, THoraInicio) VALUES (3, '2009-03-01', "
                          "'18:00')"));
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QCOMPARE(r.anadidas, qint64(2));
         QCOMPARE(r.duplicadas, qint64(1)); // the date with a midnight time is the same key
         QCOMPARE(r.rechazadas, qint64(1));
@@ -540,7 +540,7 @@ private Q_SLOTS:
                       "'1899-12-30 09:00:00')",
                       "INSERT INTO IntervaloInhabil VALUES (7, 3, '00/00/00', 'noon', '00/00/00', '00:00')",
                   }));
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QCOMPARE(r.anadidas, qint64(2));
         QCOMPARE(r.rechazadas, qint64(1));
         QCOMPARE(valor("SELECT group_concat(THoraEmpiezaInt || '-' || THoraTerminaInt, ' ') FROM "
@@ -564,7 +564,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(whole.left(cut));
             f.close();
-            const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+            const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
             QVERIFY2(!r.sinPerdidas(), qPrintable(QString("cut at %1: %2").arg(cut).arg(r.resumen())));
             if (!r.empezada())
                 QVERIFY2(r.error.contains(path), qPrintable(r.error));
@@ -607,7 +607,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
         f.close();
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY(!r.sinPerdidas());
         const QString damaged =
             TextoPropio("the file is damaged: its reader stopped after %1 rows").section("%1", 0, 0);
@@ -631,7 +631,7 @@ private Q_SLOTS:
                       "CREATE TABLE DiaBorrado (LNumeroSerie, DFecha)",
                       "INSERT INTO DiaBorrado VALUES (5, '2009-01-01')",
                   }));
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY(r.empezada());
         QCOMPARE(r.anadidas, qint64(2));
         QCOMPARE(r.rechazadas, qint64(3));
@@ -658,7 +658,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray before = f.readAll();
         f.close();
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY2(r.sinPerdidas(), qPrintable(r.resumen()));
         QCOMPARE(r.anadidas, qint64(1));
         QVERIFY(!QFile::exists(path + "-wal"));
@@ -683,7 +683,7 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(live, home.file("copy.db")));
             QVERIFY(QFile::copy(live + "-wal", home.file("copy.db-wal")));
         }
-        const ResultadoFusion r = ImportaBaseDatos(home.file("copy.db"), modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(home.file("copy.db"), modulo1().ConexionBD);
         QVERIFY2(r.sinPerdidas(), qPrintable(r.resumen()));
         QCOMPARE(r.anadidas, qint64(5));
     }
@@ -699,7 +699,7 @@ private Q_SLOTS:
             db.setDatabaseName(other);
             db.setConnectOptions("QSQLITE_OPEN_READONLY");
             QVERIFY(db.open());
-            const ResultadoFusion r = ImportaBaseDatos(legacyA(), db);
+            const ResumenFusion r = ImportaBaseDatos(legacyA(), db);
             QVERIFY(!r.empezada());
             QVERIFY2(
                 r.error.startsWith(TextoPropio("The program's database cannot be written: %1").section("%1", 0, 0)),
@@ -718,7 +718,7 @@ private Q_SLOTS:
         QVERIFY(home.openDatabase());
         const QString path = home.file("foreign.db");
         QVERIFY(slxtest::creaBaseSQLite(path, {"CREATE TABLE Notas (Texto)", "INSERT INTO Notas VALUES ('n')"}));
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY(!r.empezada());
         QCOMPARE(r.error, TextoPropio("The file %1 holds none of the program's tables: it is damaged or it is not a "
                                       "database of the program.")
@@ -887,7 +887,7 @@ private Q_SLOTS:
             QVERIFY(db.open());
             destino = db;
         }
-        const ResultadoFusion r = ImportaBaseDatos(path, destino);
+        const ResumenFusion r = ImportaBaseDatos(path, destino);
         if (!adjunta) {
             destino.close();
             destino = QSqlDatabase();
@@ -934,7 +934,7 @@ private Q_SLOTS:
         else
             path = "/dev/null";
         QVERIFY(!tipoBaseDatos(path));
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QCOMPARE(r.error, TextoPropio("The file %1 is not a regular file (it is a folder, a device or a pipe): it "
                                       "cannot be imported.")
                               .arg(path));
@@ -956,7 +956,7 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(legacyA(), path));
         else
             QVERIFY(slxtest::creaBaseSQLite(path, {"CREATE TABLE DiaBorrado (LNumeroSerie, DFecha, THora)"}));
-        ResultadoFusion r;
+        ResumenFusion r;
         {
             SinPermiso sin(path);
             QVERIFY(sin.holds());
@@ -997,7 +997,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
         f.close();
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QVERIFY(!r.sinPerdidas());
         QTEST(int(r.anadidas), "anadidas");
@@ -1021,7 +1021,7 @@ private Q_SLOTS:
                    "i, 5, date('2009-01-01', '+' || (i / 1440) || ' days'), printf('%02d:%02d', (i % 1440) / 60, i "
                    "% 60) FROM n"}));
         int avisos = 0;
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD, [&] {
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD, [&] {
             // A walk that starts again from the first row numbers never ends: stop the test.
             if (++avisos > 1000)
                 qFatal("the walk of the row numbers does not end");
@@ -1097,7 +1097,7 @@ private Q_SLOTS:
             QVERIFY(db.open());
             destino = db;
         }
-        const ResultadoFusion r = ImportaBaseDatos(path, destino);
+        const ResumenFusion r = ImportaBaseDatos(path, destino);
         if (camino == "own connection") {
             destino.close();
             destino = QSqlDatabase();
@@ -1174,7 +1174,7 @@ private Q_SLOTS:
             QVERIFY(other.open());
             destino = other;
         }
-        const ResultadoFusion r = ImportaBaseDatos(path, destino);
+        const ResumenFusion r = ImportaBaseDatos(path, destino);
         if (!adjunta) {
             destino.close();
             destino = QSqlDatabase();
@@ -1213,7 +1213,7 @@ private Q_SLOTS:
                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
                    "INSERT INTO Programacion (LNumeroSerie, TLocal) SELECT i, 'Bar' FROM n",
                    "CREATE TABLE DiaBorrado (LNumeroSerie, DFecha, THora)", eventos(5)}));
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QCOMPARE(r.anadidas, qint64(5));
         QCOMPARE(cuenta("Programacion"), 0);
@@ -1245,7 +1245,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(d);
         f.close();
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QVERIFY(!r.sinPerdidas());
         QVERIFY2(!r.danos.isEmpty(), qPrintable(r.resumen()));
@@ -1289,7 +1289,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY(!r.empezada());
         QVERIFY(!r.error.isEmpty());
         QVERIFY(r.error.contains(path));

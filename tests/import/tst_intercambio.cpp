@@ -116,7 +116,7 @@ QString escribe(const slxtest::DataHome &home, const QString &nombre, const QByt
     return path;
 }
 
-const RecuentoTabla *recuento(const ResultadoIntercambio &r, const QString &tabla)
+const RecuentoTabla *recuento(const ResumenIntercambio &r, const QString &tabla)
 {
     for (const RecuentoTabla &t : r.tablas)
         if (t.tabla == tabla)
@@ -125,7 +125,7 @@ const RecuentoTabla *recuento(const ResultadoIntercambio &r, const QString &tabl
 }
 
 // added, overwritten, unchanged, refused
-QList<qint64> cifras(const ResultadoIntercambio &r, const QString &tabla)
+QList<qint64> cifras(const ResumenIntercambio &r, const QString &tabla)
 {
     const RecuentoTabla *t = recuento(r, tabla);
     if (!t)
@@ -321,12 +321,11 @@ private Q_SLOTS:
         const QString path = escribe(*m_home, "obra.qv90", toCp1252(file));
 
         QStringList tablasVistas;
-        const ResultadoIntercambio r =
-            importaIntercambio(path, modulo1().ConexionBD, [&](const ProgresoIntercambio &p) {
-                if (tablasVistas.isEmpty() || tablasVistas.last() != p.tabla)
-                    tablasVistas << p.tabla;
-                return true;
-            });
+        const ResumenIntercambio r = importaIntercambio(path, modulo1().ConexionBD, [&](const ProgresoIntercambio &p) {
+            if (tablasVistas.isEmpty() || tablasVistas.last() != p.tabla)
+                tablasVistas << p.tabla;
+            return true;
+        });
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QVERIFY(r.empezada);
         // The import's order of tables, whatever the file's.
@@ -410,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(cuenta("Sesiones"), 2);
 
         // The same file again: nothing added and nothing overwritten.
-        const ResultadoIntercambio otra = importaIntercambio(path, modulo1().ConexionBD);
+        const ResumenIntercambio otra = importaIntercambio(path, modulo1().ConexionBD);
         QCOMPARE(otra.guardadas(), qint64(0));
         QCOMPARE(otra.rechazadas(), qint64(1));
         QVERIFY(!otra.resumen().isEmpty());
@@ -450,7 +449,7 @@ private Q_SLOTS:
         const QByteArray file = "//DiaBorrado//\r\nLNumeroSerie;DFecha;THora\r\n1;2009-01-01;10:00\r\n" +
                                 row.toLatin1() + "\r\n1;2009-01-01;11:00\r\n";
         QVERIFY(ejecuta("INSERT INTO DiaBorrado VALUES (1, '2009-02-03', '10:00')"));
-        const ResultadoIntercambio r = importaIntercambio(escribe(*m_home, "f.qv90", file), modulo1().ConexionBD);
+        const ResumenIntercambio r = importaIntercambio(escribe(*m_home, "f.qv90", file), modulo1().ConexionBD);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QCOMPARE(cifras(r, "DiaBorrado"), QList<qint64>({2, 0, 0, 1}));
         QCOMPARE(r.motivos,
@@ -488,7 +487,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         const QByteArray file = "//DiaReprogramado//\r\nLNumeroSerie;DFecha;THora\r\n1;2026-02-02;" + time.toLatin1() +
                                 "\r\n1;2026-02-02;" + time.toLatin1() + "\r\n";
-        const ResultadoIntercambio r = importaIntercambio(escribe(*m_home, "f.qv90", file), modulo1().ConexionBD);
+        const ResumenIntercambio r = importaIntercambio(escribe(*m_home, "f.qv90", file), modulo1().ConexionBD);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         if (stored.isEmpty()) {
             QCOMPARE(cifras(r, "DiaReprogramado"), QList<qint64>({0, 0, 0, 2}));
@@ -542,7 +541,7 @@ private Q_SLOTS:
         file += seccion("IntervaloInhabil", kInhabil,
                         {"1;5;2009-01-01;01:00:00;2009-01-02;02:00:00", "1;5;2009-01-01;01:00;2009-01-02;02:00:00",
                          "1;5;2009-01-01;01:00:00;2009-01-02;03:00:00"});
-        const ResultadoIntercambio r =
+        const ResumenIntercambio r =
             importaIntercambio(escribe(*m_home, "r.qv90", toCp1252(file)), modulo1().ConexionBD);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QCOMPARE(cifras(r, "Intervalos"), QList<qint64>({2, 2, 1, 2}));
@@ -602,7 +601,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         const QString path = escribe(*m_home, "bad.qv90", content);
-        const ResultadoIntercambio r = importaIntercambio(path, modulo1().ConexionBD);
+        const ResumenIntercambio r = importaIntercambio(path, modulo1().ConexionBD);
         QVERIFY(!r.empezada);
         const QString prefix = message.section(QLatin1Char('%'), 0, 0);
         QVERIFY2(r.error.startsWith(prefix), qPrintable(r.error));
@@ -614,7 +613,7 @@ private Q_SLOTS:
 
     void fileThatCannotBeOpened()
     {
-        const ResultadoIntercambio r = importaIntercambio(m_home->file("missing.qv90"), modulo1().ConexionBD);
+        const ResumenIntercambio r = importaIntercambio(m_home->file("missing.qv90"), modulo1().ConexionBD);
         QVERIFY(!r.empezada);
         QVERIFY(r.error.contains("missing.qv90"));
     }
@@ -626,7 +625,7 @@ private Q_SLOTS:
         const QByteArray file = "\xEF\xBB\xBF//PROGRAMACION//\n" + kProgramacion.toUtf8() + "\n" +
                                 fila(kProgramacion, {{"LNumeroSerie", "7"}, {"TLocal", "Racó l·l"}}).toUtf8() +
                                 "\n////\nx;y\n//Notes·//\n1\n";
-        const ResultadoIntercambio r = importaIntercambio(escribe(*m_home, "u.qv90", file), modulo1().ConexionBD);
+        const ResumenIntercambio r = importaIntercambio(escribe(*m_home, "u.qv90", file), modulo1().ConexionBD);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QCOMPARE(cifras(r, "Programacion"), QList<qint64>({1, 0, 0, 0}));
         QCOMPARE(valor("SELECT TLocal FROM Programacion").toString(), QString::fromUtf8("Racó l·l"));
@@ -641,7 +640,7 @@ private Q_SLOTS:
         for (int i = 0; i < total; ++i)
             file += QByteArray::number(i) + ";2009-01-01;10:00\r\n";
         int avisos = 0;
-        const ResultadoIntercambio r =
+        const ResumenIntercambio r =
             importaIntercambio(escribe(*m_home, "big.qv90", file), modulo1().ConexionBD,
                                [&](const ProgresoIntercambio &p) { return ++avisos < 3 || p.hechas == 0; });
         QVERIFY(r.cancelada);
@@ -835,7 +834,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QStringList, refused);
         QFETCH(qint64, cutLine);
-        const ResultadoIntercambio r = importaIntercambio(escribe(*m_home, "s.qv90", content), modulo1().ConexionBD);
+        const ResumenIntercambio r = importaIntercambio(escribe(*m_home, "s.qv90", content), modulo1().ConexionBD);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QCOMPARE(valor(query).toString(), stored);
         QCOMPARE(r.motivos, refused);
@@ -884,7 +883,7 @@ private Q_SLOTS:
         // The line of the bad row after them: the long row's own lines counted.
         const int lineaMala = 3 + int(filaLarga.count('\n')) + 2;
         const QString enLineaMala = TextoPropio("%1, line %2: %3").arg(nombreTabla("Programacion")).arg(lineaMala);
-        const ResultadoIntercambio r = importaIntercambio(escribe(*m_home, "l.qv90", file), modulo1().ConexionBD);
+        const ResumenIntercambio r = importaIntercambio(escribe(*m_home, "l.qv90", file), modulo1().ConexionBD);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         // The row after the long one, on its own line.
         QCOMPARE(valor("SELECT TNota FROM Programacion WHERE LNumeroSerie = 6").toString(), QString("next"));
@@ -1031,7 +1030,7 @@ private Q_SLOTS:
         cambia(path, change, change == "cut" ? linea400 : change == "rewritten" ? segunda - 20 : segunda);
         if (QTest::currentTestFailed())
             return;
-        const ResultadoIntercambio r = CarregaCsv(f, modulo1().ConexionBD);
+        const ResumenIntercambio r = CarregaCsv(f, modulo1().ConexionBD);
         const QString cambiado = TextoPropio("The file %1 changed while it was being read (another program cut it "
                                              "short or wrote to it), so what was read is not the whole file. Import "
                                              "it again once it is complete.")
@@ -1116,7 +1115,7 @@ private Q_SLOTS:
         std::optional<VigiaTuberia> vigia;
         if (kind == "fifo")
             vigia.emplace(path);
-        const ResultadoIntercambio r = importaIntercambio(path, modulo1().ConexionBD);
+        const ResumenIntercambio r = importaIntercambio(path, modulo1().ConexionBD);
         QVERIFY2(!vigia || !vigia->termina(), "the import waited on the pipe");
         QVERIFY(!r.empezada);
         QCOMPARE(r.error, message.arg(path));
@@ -1198,7 +1197,7 @@ private Q_SLOTS:
         }
         QVERIFY(LocGuruP_BAS::SetupLanguage(m_home->file("Language.db"), "Deutsch"));
         const QByteArray file = "//DiaBorrado//\r\nLNumeroSerie;DFecha;THora\r\n1;2009-01-01;10:6\r\n";
-        const ResultadoIntercambio r = importaIntercambio(escribe(*m_home, "de.qv90", file), modulo1().ConexionBD);
+        const ResumenIntercambio r = importaIntercambio(escribe(*m_home, "de.qv90", file), modulo1().ConexionBD);
         const QString text = r.resumen();
         oLocGuru().CloseLanguageDatabase();
         QVERIFY2(text.contains(QString::fromUtf8("Löschdaten, Zeile 3: Uhrzeit: \"10:6\" ist keine Uhrzeit")),

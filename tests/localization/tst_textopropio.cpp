@@ -170,11 +170,11 @@ void TestTextoPropio::german()
              QStringLiteral("Die Datenbank a.db kann nicht geöffnet werden: b"));
 
     // Through the merge, as the main window shows it.
-    const ResultadoFusion sinOrigen = ImportaBaseDatos(QString(), QSqlDatabase());
+    const ResumenFusion sinOrigen = ImportaBaseDatos(QString(), QSqlDatabase());
     QCOMPARE(sinOrigen.error, QStringLiteral("Es wurde keine Datenbank zum Importieren ausgewählt."));
     const QString falta = m_home->file(QStringLiteral("missing.db"));
     QCOMPARE(ImportaBaseDatos(falta, QSqlDatabase()).error, QStringLiteral("Die Datei %1 existiert nicht.").arg(falta));
-    ResultadoFusion hecha;
+    ResumenFusion hecha;
     hecha.anadidas = 3;
     hecha.duplicadas = 1;
     hecha.rechazadas = 1;

@@ -111,13 +111,13 @@ private:
     }
 
     // One whole download: totals, event dates, intervals and sessions.
-    QList<ResultadoPaso> download(const RangoFechas &rango = kDesde2025)
+    QList<ResumenPaso> download(const RangoFechas &rango = kDesde2025)
     {
         auto s = open();
         if (!s)
             return {};
         LogDownload d(*s, modulo1().ConexionBD, s->identification().numeroSerie);
-        QList<ResultadoPaso> r;
+        QList<ResumenPaso> r;
         r << d.totales(QDateTime(QDate(2026, 12, 10), QTime(13, 0, 5))) << d.fechas()
           << d.intervalos(formatoDeVersion(s->identification().version), rango) << d.sesiones(rango);
         s->finish();
@@ -151,7 +151,7 @@ private slots:
         const auto steps = download();
         QCOMPARE(steps.size(), 4);
         for (const auto &s : steps)
-            QVERIFY2(s.estado == ResultadoPaso::Hecho, qPrintable(s.error));
+            QVERIFY2(s.estado == ResumenPaso::Hecho, qPrintable(s.error));
         QCOMPARE(steps[2].guardados, 22);
         QCOMPARE(steps[3].guardados, 2);
         QCOMPARE(f->emulator.received().count(char(0x18)), 1); // the one before the identification
@@ -218,7 +218,7 @@ private slots:
         const RangoFechas rango = {10, 12, 26, 12, 0, 31, 12, 26, 23, 59};
         const auto steps = download(rango);
         QCOMPARE(steps.size(), 4);
-        QCOMPARE(steps[2].estado, ResultadoPaso::Hecho);
+        QCOMPARE(steps[2].estado, ResumenPaso::Hecho);
         QCOMPARE(steps[2].guardados, 2);
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 2);
         // Both sessions start before the period: CAN at the first.
@@ -238,7 +238,7 @@ private slots:
                 session->cancel();
         });
         const auto r = d.intervalos(FormatoIntervalo::Desde30, kDesde2025);
-        QCOMPARE(r.estado, ResultadoPaso::Parado);
+        QCOMPARE(r.estado, ResumenPaso::Parado);
         QCOMPARE(r.guardados, 5);
         QCOMPARE(d.progreso().tramas, 5);
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 5);
@@ -259,12 +259,12 @@ private slots:
         QTest::addColumn<int>("sesiones");
         QTest::addColumn<int>("finesDePaso");
         QTest::addColumn<QString>("inicioGuardado");
-        QTest::newRow("to its end") << 0 << int(ResultadoPaso::Hecho) << true << 2 << 2
+        QTest::newRow("to its end") << 0 << int(ResumenPaso::Hecho) << true << 2 << 2
                                     << QStringLiteral("2026-12-10 12:30");
         QTest::newRow("Stop between two intervals: no sessions, no success")
-            << 5 << int(ResultadoPaso::Parado) << false << 0 << 1 << QStringLiteral("2025-01-01 00:00");
+            << 5 << int(ResumenPaso::Parado) << false << 0 << 1 << QStringLiteral("2025-01-01 00:00");
         QTest::newRow("Stop between two sessions: a success, the start kept")
-            << 24 << int(ResultadoPaso::Parado) << true << 1 << 2 << QStringLiteral("2025-01-01 00:00");
+            << 24 << int(ResumenPaso::Parado) << true << 1 << 2 << QStringLiteral("2025-01-01 00:00");
     }
     void theWholeSequence()
     {
@@ -287,7 +287,7 @@ private slots:
         int fines = 0;
         avisos.totales = [&](const Totales &t) { totalesVistos << t.pasadasLocal << t.pasadasVecino; };
         avisos.finPaso = [&] { ++fines; };
-        const ResultadoDescarga r =
+        const ResumenDescarga r =
             d.descarga(FormatoIntervalo::Desde30, kDesde2025, QDateTime(QDate(2026, 12, 10), QTime(13, 0, 5)), avisos);
         s->finish();
         QCOMPARE(int(r.paso.estado), estado);
@@ -318,10 +318,10 @@ private slots:
         int fines = 0;
         AvisosDescarga avisos;
         avisos.finPaso = [&] { ++fines; };
-        const ResultadoDescarga r =
+        const ResumenDescarga r =
             d.descarga(FormatoIntervalo::Desde30, kDesde2025, QDateTime::currentDateTime(), avisos);
         s->finish();
-        QCOMPARE(r.paso.estado, ResultadoPaso::FalloTrama);
+        QCOMPARE(r.paso.estado, ResumenPaso::FalloTrama);
         QVERIFY(!r.exito);
         QVERIFY(!r.totales);
         QCOMPARE(fines, 0);
@@ -347,7 +347,7 @@ private slots:
         QVERIFY(s);
         LogDownload d(*s, modulo1().ConexionBD, 123);
         const auto r = d.intervalos(FormatoIntervalo::Desde30, kDesde2025);
-        QCOMPARE(r.estado, ResultadoPaso::FalloTrama);
+        QCOMPARE(r.estado, ResumenPaso::FalloTrama);
         QCOMPARE(int(r.trama), result);
         QCOMPARE(r.guardados, 3);
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 3);
@@ -373,7 +373,7 @@ private slots:
         const auto steps = download();
         QCOMPARE(steps.size(), 4);
         for (const auto &s : steps)
-            QVERIFY2(s.estado == ResultadoPaso::Hecho, qPrintable(s.error));
+            QVERIFY2(s.estado == ResumenPaso::Hecho, qPrintable(s.error));
         QCOMPARE(steps[2].guardados, 22);
         QCOMPARE(steps[2].omitidos, 1);
         QCOMPARE(steps[3].guardados, 2);
@@ -437,7 +437,7 @@ private slots:
         f->emulator.setScenario(sc);
         const auto steps = download();
         QCOMPARE(steps.size(), 4);
-        QVERIFY2(steps[3].estado == ResultadoPaso::Hecho, qPrintable(steps[3].error));
+        QVERIFY2(steps[3].estado == ResumenPaso::Hecho, qPrintable(steps[3].error));
         QCOMPARE(steps[3].guardados, 2);
         QCOMPARE(steps[3].omitidos, 0);
         QCOMPARE(value("SELECT \"THoraFinalNoche\" FROM \"Sesiones\" WHERE \"DFechaInicio\" = '2026-12-09'"),
@@ -458,7 +458,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             const auto steps = download();
             QCOMPARE(steps.size(), 4);
-            QVERIFY2(steps[1].estado == ResultadoPaso::Hecho, qPrintable(steps[1].error));
+            QVERIFY2(steps[1].estado == ResumenPaso::Hecho, qPrintable(steps[1].error));
             QCOMPARE(steps[1].guardados, 5); // the erasure and the four re-programmings
             QCOMPARE(steps[1].omitidos, 0);
         }
@@ -521,10 +521,10 @@ private slots:
             tick.stop();
             QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks))); // events ran during the wait
             if (releaseMs >= 0) {
-                QVERIFY2(r.estado == ResultadoPaso::Hecho, qPrintable(r.error));
+                QVERIFY2(r.estado == ResumenPaso::Hecho, qPrintable(r.error));
                 QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 2);
             } else {
-                QCOMPARE(r.estado, ResultadoPaso::FalloBase);
+                QCOMPARE(r.estado, ResumenPaso::FalloBase);
                 QCOMPARE(r.error, TextoPropio("Another program is using the database, so the record could not be "
                                               "stored and the download was stopped (what came before it is stored). "
                                               "Close the other program and receive again."));
@@ -548,7 +548,7 @@ private slots:
         QVERIFY(s);
         LogDownload d(*s, modulo1().ConexionBD, 123);
         const auto r = d.intervalos(FormatoIntervalo::Desde30, kDesde2025);
-        QCOMPARE(r.estado, ResultadoPaso::FalloBase);
+        QCOMPARE(r.estado, ResumenPaso::FalloBase);
         QVERIFY2(r.error.contains(QStringLiteral("disk full")), qPrintable(r.error));
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 2);
         QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 2000));

@@ -394,6 +394,54 @@ private Q_SLOTS:
         QCOMPARE(saved.MaskLocal, QString("B"));
     }
 
+    // A save the user accepts but a field's check refuses (a date that is no date) stops a move to the next or the
+    // previous sheet and a search: the sheet stays with its typing and the field's message, nothing is stored.
+    void aRefusedSaveKeepsTheTyping_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("next") << "SSCommandSiguiente";
+        QTest::newRow("previous") << "SSCommandAnterior";
+        QTest::newRow("search") << "SSCommandBuscar";
+    }
+    void aRefusedSaveKeepsTheTyping()
+    {
+        QFETCH(QString, button);
+        // The first venue also holds the sheets' date: the search finds that sheet whichever field it looks in
+        // (the failed save moves the focus, and the search field with it, to the date).
+        addSheets({{100123, "Festa 20/10/08"}, {204567, "Pub El Racó"}, {300001, "Bar l'Hort"}});
+        QVERIFY(open());
+        click("SSCommandSiguiente"); // a sheet on either side
+        QCOMPARE(serial(), QString("204567"));
+        form->setTexto("MaskFecha", "31/02/09");
+        QLineEdit *local = edit("MaskLocal");
+        local->setFocus(Qt::MouseFocusReason);
+        local->selectAll();
+        QTest::keyClicks(local, "Pub Nou");
+        QVERIFY(modulo1().FitxaModificada);
+        QStringList expected{QString::fromUtf8("¿Desea guardar los cambios?"), "Fecha incorrecta"};
+        if (button == "SSCommandBuscar") {
+            QCOMPARE(form->CampActual, QString("MaskLocal"));
+            answers->then(QString("20/10/08")); // another sheet's venue
+            expected.prepend(QString());
+        }
+        answers->then(ui::vbOK);
+        click(button);
+        if (button == "SSCommandBuscar") {
+            QCOMPARE(answers->shown().first().kind, ui::Kind::Input);
+            expected.first() = answers->texts().first();
+        }
+        QCOMPARE(answers->texts(), expected);
+        QCOMPARE(answers->shown().last().icon, ui::Icon::Critical);
+        QCOMPARE(serial(), QString("204567"));
+        QCOMPARE(local->text(), QString("Pub Nou"));
+        QCOMPARE(form->texto("MaskFecha"), QString("31/02/09"));
+        QVERIFY(modulo1().FitxaModificada);
+        QTRY_COMPARE(QApplication::focusWidget(), form->campo("MaskFecha"));
+        FitxaProgramacio stored;
+        QVERIFY(CarregaProgramacio(modulo1().ConexionBD, stored, 204567));
+        QCOMPARE(stored.MaskLocal, QString::fromUtf8("Pub El Racó"));
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("field");
