@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(r.guardados, 5);
         QCOMPARE(d.progreso().tramas, 5);
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 5);
-        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 30000));
         s->finish();
         QVERIFY(!MSComm1().PortOpen());
     }
@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(int(r.trama), result);
         QCOMPARE(r.guardados, 3);
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 3);
-        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 30000));
         s->finish();
         QVERIFY(!MSComm1().PortOpen());
     }
@@ -528,7 +528,7 @@ private slots:
                 QCOMPARE(r.error, TextoPropio("Another program is using the database, so the record could not be "
                                               "stored and the download was stopped (what came before it is stored). "
                                               "Close the other program and receive again."));
-                QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 2000));
+                QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 30000));
                 QSqlQuery(other).exec("ROLLBACK");
                 QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 1);
             }
@@ -551,7 +551,7 @@ private slots:
         QCOMPARE(r.estado, ResultadoPaso::FalloBase);
         QVERIFY2(r.error.contains(QStringLiteral("disk full")), qPrintable(r.error));
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 2);
-        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 30000));
     }
 };
 

@@ -626,7 +626,7 @@ private Q_SLOTS:
     {
         slxemu::ModemConfig modem;
         modem.enabled = true;
-        modem.connectDelayMs = 50;
+        modem.connectDelayMs = slxtest::LinkFixture::kModemAnswerMs;
         modem.guardMs = 10;
         fx->link.emulator.setModem(modem);
         modulo1().TipoConexion = 1;
