@@ -505,7 +505,12 @@ private slots:
             QVERIFY(other.open());
             int ticks = 0;
             QTimer tick;
-            connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+            // Let go (when it is) after that many milliseconds of window events during the
+            // wait, counted by their ticks: a busy machine runs fewer of them.
+            connect(&tick, &QTimer::timeout, [&] {
+                if (++ticks == releaseMs / 20)
+                    QSqlQuery(other).exec("ROLLBACK");
+            });
             auto s = open();
             QVERIFY(s);
             // The other program takes the database as the second record arrives.
@@ -514,8 +519,6 @@ private slots:
                     return;
                 QSqlQuery(other).exec("BEGIN IMMEDIATE");
                 tick.start(20);
-                if (releaseMs >= 0)
-                    QTimer::singleShot(releaseMs, this, [&other] { QSqlQuery(other).exec("ROLLBACK"); });
             });
             const auto r = d.intervalos(FormatoIntervalo::Desde30, kDesde2025);
             tick.stop();
