@@ -281,6 +281,7 @@ void TestDeviceSession::keptCallWithItsPortLostIsDialledAgain()
     QVERIFY(m.ModemConectado);
     // Between the two exchanges the port goes (an adapter pulled out): no call is left.
     MSComm1().setPortOpen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.emulator.online(), 30000); // the modem has seen the line drop
     {
         Exchange s(win, options(f));
         QCOMPARE(s.start(), DeviceSession::Outcome::Ready);

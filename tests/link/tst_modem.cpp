@@ -249,8 +249,9 @@ void TestModem::escapeFromCall()
     slxtest::Answers answers;
     LinkFixture f;
     QVERIFY(f.ok);
-    linkTimings().segundoEsperaMs = 200;
-    auto config = modem("1", 200 + LinkFixture::kModemAnswerMs); // the answer after the pause that clears the modem's echo
+    linkTimings().segundoEsperaMs = 300;
+    // The answer after the pause that clears the modem's echo.
+    auto config = modem("1", 300 + LinkFixture::kModemAnswerMs);
     config.guardMs = 100;
     f.emulator.setModem(config);
     QVERIFY(openModemPort());

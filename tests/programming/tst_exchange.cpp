@@ -629,6 +629,7 @@ private Q_SLOTS:
         slxemu::ModemConfig modem;
         modem.enabled = true;
         modem.connectDelayMs = slxtest::LinkFixture::kModemAnswerMs;
+        modem.echo = false; // an echo must come within the second of the tests' time: the dial's own test has room
         modem.guardMs = 10;
         fx->link.emulator.setModem(modem);
         modulo1().TipoConexion = 1;
