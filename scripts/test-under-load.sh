@@ -5,7 +5,7 @@
 #   scripts/test-under-load.sh [runs] [busy processes]
 # Extra ctest arguments go in CTEST_ARGS (e.g. CTEST_ARGS="-R tst_modem").
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 runs=${1:-5}
 busy=${2:-24}
 
