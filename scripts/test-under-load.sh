@@ -10,7 +10,9 @@ runs=${1:-5}
 busy=${2:-24}
 
 pids=()
+run_pid=
 stop_load() {
+    [ -n "$run_pid" ] && kill -- "-$run_pid" 2>/dev/null
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null
     done
@@ -27,10 +29,16 @@ done
 
 for run in $(seq "$runs"); do
     echo "== run $run of $runs, under $busy busy processes"
+    # In the background and in a process group of its own, so that a signal ends the
+    # script, the run with its tests, and the load at once.
     # shellcheck disable=SC2086
-    if ! ctest --preset normal -j8 ${CTEST_ARGS:-}; then
+    setsid ctest --preset normal -j8 ${CTEST_ARGS:-} &
+    run_pid=$!
+    if ! wait "$run_pid"; then
+        run_pid=
         echo "== run $run failed"
         exit 1
     fi
+    run_pid=
 done
 echo "== $runs runs passed"
