@@ -664,7 +664,8 @@ void TestLink::timerWait()
     QVERIFY(!pause.isActive());
     QVERIFY2(wakes.count < 30, qPrintable(QString::number(wakes.count)));
     bool ranAgain = false;
-    QTimer::singleShot(0, [&ranAgain] { ranAgain = true; });
+    QObject scope; // the event, had it not run, goes with the test
+    QTimer::singleShot(0, &scope, [&ranAgain] { ranAgain = true; });
     QVERIFY(EsperaTimer(&pause)); // a timer already off: no wait, no event run
     QVERIFY(!ranAgain);
 }
