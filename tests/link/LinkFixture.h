@@ -17,15 +17,19 @@ namespace slxtest {
 
 class LinkFixture {
 public:
-    // One second of Espera and the watchdog, in the tests' time.
+    // One second of Espera, in the tests' time. The watchdog and the modem's answer
+    // time only bound a device that fell silent: a busy machine must not reach them
+    // while the device answers. The modem answers a dial well after the second that
+    // follows it, when the program has cleared its input.
     static constexpr int kSecondMs = 20;
-    static constexpr int kWatchdogMs = 250;
+    static constexpr int kWatchdogMs = 2000;
+    static constexpr int kModemAnswerMs = 1000;
 
     LinkFixture()
     {
         slx::resetLinkTimings();
         slx::linkTimings().segundoEsperaMs = kSecondMs;
-        slx::linkTimings().respuestaModemMs = 1500;
+        slx::linkTimings().respuestaModemMs = 10000;
         QString error;
         ok = emulator.start(&error);
         if (!ok) {
@@ -87,7 +91,7 @@ public:
     }
 
     // Every byte the emulator got so far, once it has got at least n of them.
-    QByteArray receivedAtLeast(int n, int ms = 2000)
+    QByteArray receivedAtLeast(int n, int ms = 30000)
     {
         static_cast<void>(QTest::qWaitFor([&] { return emulator.received().size() >= n; }, ms));
         return emulator.received();

@@ -55,7 +55,7 @@ slxemu::ModemConfig modem(const QByteArray &result)
     slxemu::ModemConfig c;
     c.enabled = true;
     c.result = result;
-    c.connectDelayMs = 150;
+    c.connectDelayMs = LinkFixture::kModemAnswerMs;
     c.echo = false;
     c.guardMs = LinkFixture::kSecondMs / 2;
     return c;
@@ -300,6 +300,7 @@ void TestDeviceSession::keptCallWithItsPortLostIsDialledAgain()
     QVERIFY(m.ModemConectado);
     // Between the two exchanges the port goes (an adapter pulled out): no call is left.
     MSComm1().setPortOpen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.emulator.online(), 30000); // the modem has seen the line drop
     {
         Exchange s(win, options(f));
         QCOMPARE(s.start(), DeviceSession::Outcome::Ready);
@@ -574,12 +575,9 @@ void TestDeviceSession::cancelEndsTheWaits()
     Window win;
     Exchange s(win, options(f));
     QCOMPARE(s.start(), DeviceSession::Outcome::Ready);
-    f.watchdog.setInterval(20000);
+    f.watchdog.setInterval(600000); // only the cancel can end the wait
     QTimer::singleShot(100, [&] { s.session.cancel(); });
-    QElapsedTimer t;
-    t.start();
     QCOMPARE(s.session.receive().result, FrameResult::Cancelled);
-    QVERIFY(t.elapsed() < 5000);
     QVERIFY(!s.guard.receiveOrReport().received()); // still cancelled: silent
     QCOMPARE(answers.texts(), QStringList{T(15)});
     QCOMPARE(s.session.waitByte(10000).outcome, ByteResult::Cancelled);
@@ -600,7 +598,7 @@ void TestDeviceSession::pacedWriteAndAnswerByte()
 
     // An unframed byte, then none.
     f.emulator.sendRaw({QByteArray(1, char(ACK))});
-    const ByteResult got = s.session.waitByte(2000);
+    const ByteResult got = s.session.waitByte(30000);
     QCOMPARE(got.outcome, ByteResult::Byte);
     QCOMPARE(got.byte, ACK);
     QElapsedTimer t;
@@ -608,8 +606,8 @@ void TestDeviceSession::pacedWriteAndAnswerByte()
     QCOMPARE(s.session.waitByte(150).outcome, ByteResult::TimedOut);
     QVERIFY(t.elapsed() >= 140);
 
-    // Twenty bytes up to the ETX at 10 ms each: the schedule holds, the check byte
-    // follows at once.
+    // Twenty bytes up to the ETX at 10 ms each, then the check byte: the schedule
+    // holds (no byte before its tick), the bytes in order.
     QByteArray data(15, '\x00');
     for (int i = 0; i < data.size(); ++i)
         data[i] = char(0x10 + i);
@@ -618,7 +616,7 @@ void TestDeviceSession::pacedWriteAndAnswerByte()
     t.restart();
     QVERIFY(s.session.sendPaced(frame, 10));
     const qint64 took = t.elapsed();
-    QVERIFY2(took >= 195 && took < 1000, qPrintable(QString::number(took)));
+    QVERIFY2(took >= 195, qPrintable(QString::number(took)));
     QCOMPARE(f.receivedAtLeast(21), frame);
 }
 

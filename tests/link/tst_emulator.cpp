@@ -87,7 +87,7 @@ private slots:
         QByteArray answer;
         while (answer.size() < 16) {
             pollfd p{fd, POLLIN, 0};
-            QVERIFY(::poll(&p, 1, 2000) > 0);
+            QVERIFY(::poll(&p, 1, 30000) > 0);
             char buf[64];
             const ssize_t n = ::read(fd, buf, sizeof buf);
             QVERIFY(n > 0);

@@ -33,7 +33,7 @@ private slots:
                         QStringLiteral("--firmware"), QStringLiteral("3.3"), QStringLiteral("--type"),
                         QStringLiteral("4"), QStringLiteral("--quiet")});
         QVERIFY(emulator.waitForStarted());
-        QTRY_VERIFY(emulator.canReadLine() && QFileInfo(link).isSymLink());
+        QTRY_VERIFY_WITH_TIMEOUT(emulator.canReadLine() && QFileInfo(link).isSymLink(), 30000);
         const QString pty = QString::fromLocal8Bit(emulator.readLine()).trimmed();
         QVERIFY(pty.startsWith(QStringLiteral("/dev/pts/")));
         QCOMPARE(QFileInfo(link).symLinkTarget(), pty);
@@ -46,7 +46,7 @@ private slots:
                  qPrintable(port.errorString()));
         QTimer watchdog;
         watchdog.setSingleShot(true);
-        watchdog.setInterval(2000);
+        watchdog.setInterval(30000); // the device answers: only a hang reaches it
         slx::EnviaControl(slx::MSComm1(), slx::CAN);
         slx::DemanaIdentificacio(slx::MSComm1());
         slx::Identificacion id;
@@ -58,7 +58,7 @@ private slots:
         slx::MSComm1().setPortOpen(false);
 
         ::kill(pid_t(emulator.processId()), SIGTERM);
-        QVERIFY(emulator.waitForFinished(5000));
+        QVERIFY(emulator.waitForFinished(30000));
         QCOMPARE(emulator.exitCode(), 0);
         QVERIFY(!QFileInfo(link).isSymLink()); // the link goes with it
         QVERIFY(answers.texts().isEmpty());
@@ -76,7 +76,7 @@ private slots:
         f.close();
         QProcess emulator;
         emulator.start(QStringLiteral(SLX_EMULATOR_COMMAND), {QStringLiteral("--scenario"), file});
-        QVERIFY(emulator.waitForFinished(5000));
+        QVERIFY(emulator.waitForFinished(30000));
         QCOMPARE(emulator.exitCode(), 2);
         QCOMPARE(QString::fromLocal8Bit(emulator.readAllStandardError()).trimmed(),
                  file + QStringLiteral(": totals.erasure: unknown key"));

@@ -49,7 +49,7 @@ public:
     }
 
     // Up to n bytes, waiting at most ms for each.
-    QByteArray read(int n, int ms = 2000)
+    QByteArray read(int n, int ms = 30000)
     {
         QByteArray out;
         while (out.size() < n) {
@@ -66,7 +66,7 @@ public:
     }
 
     // One frame as its length says (or what came before a silence).
-    QByteArray frame(int ms = 2000)
+    QByteArray frame(int ms = 30000)
     {
         QByteArray f = read(3, ms);
         if (f.size() < 3)
@@ -276,7 +276,8 @@ private slots:
         QCOMPARE(request.left(4), hex(frameLength == 376 ? "02017808" : frameLength == 377 ? "02017908" : "02012c08"));
         for (int i = 0; i < request.size(); i += 64) // the PC sends it slowly
             d.line.write(request.mid(i, 64));
-        QCOMPARE(d.line.read(2, 1000), QByteArray(1, char(answer)));
+        QCOMPARE(d.line.read(1), QByteArray(1, char(answer)));
+        QVERIFY(d.line.silent());
         QCOMPARE(d.emulator.writes(), QList<QByteArray>{request}); // kept for decoding, accepted or not
 
         d.line.write(hex("020006040303"));
@@ -469,7 +470,8 @@ private slots:
         d.line.write(hex("06"));
         QCOMPARE(d.line.frame().size(), 60);
         d.line.write(hex("06"));
-        const QByteArray third = d.line.read(60, 300);
+        // What comes of it, then a silence.
+        const QByteArray third = d.line.read(bytes) + d.line.read(60 - bytes, 300);
         QCOMPARE(third.size(), bytes);
         if (bytes == 60) {
             QCOMPARE(third.left(59), framed(0x05, third.mid(4, 54)).left(59));

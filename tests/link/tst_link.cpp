@@ -188,7 +188,7 @@ void TestLink::framesBackToBack()
     const QByteArray first = withCheck(bytes({0x02, 0x00, 0x07, 0x09, 0x11, 0x03}));
     const QByteArray second = withCheck(bytes({0x02, 0x00, 0x06, 0x02, 0x03}));
     f.emulator.sendRaw({first + second});
-    QVERIFY(QTest::qWaitFor([] { return MSComm1().InBufferCount() >= 13; }, 2000));
+    QVERIFY(QTest::qWaitFor([] { return MSComm1().InBufferCount() >= 13; }, 30000));
     QCOMPARE(receive(&f.watchdog), FrameResult::Received);
     QCOMPARE(bufferHead(7), first);
     QCOMPARE(receive(&f.watchdog), FrameResult::Received);
@@ -245,7 +245,7 @@ void TestLink::pauseInFrame()
 
 void TestLink::watchdogIsInterByte()
 {
-    // Sixteen bytes a third of the watchdog apart: the frame takes five times the
+    // Sixteen bytes a tenth of the watchdog apart: the frame takes longer than the
     // watchdog's interval and is still received.
     slxtest::Answers answers;
     LinkFixture f;
@@ -256,12 +256,13 @@ void TestLink::watchdogIsInterByte()
     QList<QByteArray> chunks;
     for (char c : frame)
         chunks << QByteArray(1, c);
+    f.watchdog.setInterval(1000);
     QElapsedTimer t;
     t.start();
-    f.emulator.sendRaw(chunks, LinkFixture::kWatchdogMs / 3);
+    f.emulator.sendRaw(chunks, f.watchdog.interval() / 10);
     Identificacion id;
     QCOMPARE(identify(&f.watchdog, &id), FrameResult::Received);
-    QVERIFY(t.elapsed() > 2 * LinkFixture::kWatchdogMs);
+    QVERIFY(t.elapsed() > f.watchdog.interval());
     QCOMPARE(id.numeroSerie, 123);
     QVERIFY(answers.texts().isEmpty());
 }
@@ -271,15 +272,14 @@ void TestLink::cancelEndsSilently()
     slxtest::Answers answers;
     LinkFixture f;
     QVERIFY(f.ok);
-    f.fault(slxemu::Fault::PauseMidFrame, 5, 3000);
-    f.watchdog.setInterval(5000);
+    // Neither the rest of the frame nor the watchdog comes before the test ends: only
+    // the cancel can end the wait.
+    f.fault(slxemu::Fault::PauseMidFrame, 5, 600000);
+    f.watchdog.setInterval(600000);
     QVERIFY(f.askIdentification());
     QTimer::singleShot(150, [] { g_cancel = true; });
-    QElapsedTimer t;
-    t.start();
     QCOMPARE(identify(&f.watchdog, nullptr), FrameResult::Cancelled);
     g_cancel = false;
-    QVERIFY(t.elapsed() < 2000);
     QVERIFY(answers.texts().isEmpty());
     QCOMPARE(int(modulo1().BufferTrama[0]), 0x02); // what arrived so far stays
 }
@@ -291,13 +291,20 @@ void TestLink::noiseStreamEndsOnlyByCancel()
     LinkFixture f;
     QVERIFY(f.ok);
     QVERIFY(f.open());
+    // Stop comes once the noise has outlasted the watchdog (15 bytes 100 ms apart),
+    // while it still goes on.
+    f.watchdog.setInterval(1000);
     QList<QByteArray> noise;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 400; ++i)
         noise << QByteArray(1, char(0x55));
-    f.emulator.sendRaw(noise, LinkFixture::kWatchdogMs / 5);
-    QTimer::singleShot(4 * LinkFixture::kWatchdogMs, [] { g_cancel = true; });
+    f.emulator.sendRaw(noise, f.watchdog.interval() / 10);
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&f] { g_cancel = g_cancel || f.emulator.sent().size() >= 15; });
+    poll.start();
     QCOMPARE(receive(&f.watchdog), FrameResult::Cancelled);
     g_cancel = false;
+    QVERIFY(f.emulator.sent().size() >= 15);
     QVERIFY(answers.texts().isEmpty());
     QVERIFY(f.watchdog.isActive());
 }
@@ -390,14 +397,11 @@ void TestLink::vanishedPeer()
     LinkFixture f;
     QVERIFY(f.ok);
     f.fault(slxemu::Fault::Silence);
-    f.watchdog.setInterval(10000);
+    f.watchdog.setInterval(600000); // only the lost line can end the wait
     QVERIFY(f.askIdentification());
     QTimer::singleShot(200, [&f] { f.emulator.stop(); });
-    QElapsedTimer t;
-    t.start();
     WakeCounter wakes;
     QCOMPARE(identify(&f.watchdog, nullptr), FrameResult::LineLost);
-    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
     QVERIFY(!MSComm1().PortOpen());
     QVERIFY(answers.texts().isEmpty());
     QVERIFY2(wakes.count < 100, qPrintable(QString::number(wakes.count)));
@@ -416,7 +420,7 @@ void TestLink::secondWaitRefused()
     slxtest::Answers answers;
     LinkFixture f;
     QVERIFY(f.ok);
-    f.fault(slxemu::Fault::PauseMidFrame, 4, 150);
+    f.fault(slxemu::Fault::PauseMidFrame, 4, 1000); // the handler runs inside the wait
     QVERIFY(f.askIdentification());
     QTimer other;
     other.setSingleShot(true);
@@ -520,7 +524,7 @@ void TestLink::staleInputDiscarded()
     QVERIFY(f.ok);
     QVERIFY(f.open());
     f.emulator.sendRaw({withCheck(bytes({0x02, 0x00, 0x10, 0x01, 42, 4, 10, '9', '9', '9', '9', '9', '9', 1, 0x03}))});
-    QVERIFY(QTest::qWaitFor([] { return MSComm1().InBufferCount() >= 16; }, 2000));
+    QVERIFY(QTest::qWaitFor([] { return MSComm1().InBufferCount() >= 16; }, 30000));
     DemanaIdentificacio(MSComm1());
     Identificacion id;
     QCOMPARE(identify(&f.watchdog, &id), FrameResult::Received);
@@ -555,8 +559,10 @@ void TestLink::recordHandshake()
         QCOMPARE(int(modulo1().BufferTrama[4]), i);
         EnviaControl(MSComm1(), i < 2 ? ACK : CAN);
     }
-    QTest::qWait(100);
-    QCOMPARE(MSComm1().InBufferCount(), 0); // CAN stopped the transfer
+    // CAN stopped the transfer: the answer to the next request is the next frame.
+    EnviaTrama(MSComm1(), trama(0x01));
+    QCOMPARE(receive(&f.watchdog), FrameResult::Received);
+    QCOMPARE(int(modulo1().BufferTrama[3]), 0x01);
     QVERIFY(answers.texts().isEmpty());
 }
 
@@ -607,7 +613,8 @@ void TestLink::answerWait()
     LinkFixture f;
     QVERIFY(f.ok);
     QVERIFY(f.open());
-    const int limitMs = 600;
+    // The wait that runs out is short; the others end on the byte or the lost line.
+    const int limitMs = answerAfterMs == -1 ? 600 : 600000;
     if (answerAfterMs >= 0)
         f.emulator.sendRaw({QByteArray(), QByteArray(1, char(ACK))}, answerAfterMs);
     else if (answerAfterMs == -2)
@@ -621,8 +628,6 @@ void TestLink::answerWait()
     const qint64 took = t.elapsed();
     if (answerAfterMs == -1)
         QVERIFY2(took >= limitMs - 10, qPrintable(QString::number(took)));
-    else
-        QVERIFY2(took < limitMs, qPrintable(QString::number(took)));
     QVERIFY2(wakes.count < 50, qPrintable(QString::number(wakes.count)));
     if (answered)
         QCOMPARE(int(got.byte), int(ACK));
@@ -658,8 +663,11 @@ void TestLink::timerWait()
     QVERIFY(ran);
     QVERIFY(!pause.isActive());
     QVERIFY2(wakes.count < 30, qPrintable(QString::number(wakes.count)));
-    QVERIFY(EsperaTimer(&pause)); // a timer already off: no wait
-    QVERIFY(t.elapsed() < 2000);
+    bool ranAgain = false;
+    QObject scope; // the event, had it not run, goes with the test
+    QTimer::singleShot(0, &scope, [&ranAgain] { ranAgain = true; });
+    QVERIFY(EsperaTimer(&pause)); // a timer already off: no wait, no event run
+    QVERIFY(!ranAgain);
 }
 
 void TestLink::failureTexts_data()

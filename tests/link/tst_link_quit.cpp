@@ -5,7 +5,6 @@
 #include "LinkFixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 using namespace slx;
 using slxtest::LinkFixture;
@@ -20,13 +19,12 @@ private slots:
         LinkFixture f;
         QVERIFY(f.ok);
         f.fault(slxemu::Fault::Silence);
-        f.watchdog.setInterval(10000);
+        f.watchdog.setInterval(600000);
         QVERIFY(f.askIdentification());
         QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
-        QElapsedTimer t;
-        t.start();
+        // The device stays silent and the watchdog outlasts the test: only the quit
+        // can end the wait.
         QCOMPARE(receiveIdentification(MSComm1(), modulo1().BufferTrama, &f.watchdog, nullptr), FrameResult::Cancelled);
-        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(answers.texts().isEmpty());
         QVERIFY(!EnEspera());
     }

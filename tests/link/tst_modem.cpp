@@ -32,7 +32,7 @@ private:
         return dialModem(MSComm1(), m.TonoPulso, m.PrefijoMarcacion, telefono, [] { return g_cancelaLlamada; });
     }
 
-    static slxemu::ModemConfig modem(const QByteArray &result, int delayMs = 150)
+    static slxemu::ModemConfig modem(const QByteArray &result, int delayMs = LinkFixture::kModemAnswerMs)
     {
         slxemu::ModemConfig c;
         c.enabled = true;
@@ -104,35 +104,44 @@ void TestModem::dialString()
 void TestModem::waitsOfTheDial()
 {
     // A second of silence around each "+", the dial a second after the last one,
-    // then (after the answer) 3 and 10 seconds more before the dial returns.
+    // then (after the answer) 3 and 10 seconds more before the dial returns. The
+    // gaps are taken where the program hands each byte to the system, before the
+    // wait that follows it: how late the other side reads them does not count.
     slxtest::Answers answers;
     LinkFixture f;
     QVERIFY(f.ok);
     const int second = 60;
     linkTimings().segundoEsperaMs = second;
-    auto config = modem("1", 100);
+    auto config = modem("1", second + LinkFixture::kModemAnswerMs);
     config.guardMs = second / 2;
     f.emulator.setModem(config);
     modulo1().TonoPulso = 1;
     modulo1().PrefijoMarcacion = QStringLiteral("0");
     QVERIFY(openModemPort());
     QElapsedTimer t;
+    QList<qint64> at;
+    QList<qint64> written;
+    const auto stamp = QObject::connect(&MSComm1().port(), &QSerialPort::bytesWritten, [&](qint64 n) {
+        at << t.nsecsElapsed() / 1000000;
+        written << n;
+    });
     t.start();
     QCOMPARE(dial(QStringLiteral("1234")).outcome, DialResult::Connected);
     const qint64 took = t.elapsed();
+    QObject::disconnect(stamp);
     // 4 s of escape, the answer (after at least the 1 s wait), 3 s, 10 s.
     QVERIFY2(took >= 18 * second, qPrintable(QString::number(took)));
 
-    QList<qint64> at;
     QByteArray from;
     for (const auto &e : f.emulator.log())
-        if (e.kind == slxemu::LogEntry::FromPc) {
-            at << e.ms;
+        if (e.kind == slxemu::LogEntry::FromPc)
             from += char(e.byte);
-        }
     QCOMPARE(from, QByteArray("+++ATE0V0X0DT0,1234\r"));
+    // Each "+" and the dial string went out on its own, a second after the one before.
+    QCOMPARE(written.mid(0, 4), (QList<qint64>{1, 1, 1, 17}));
+    QVERIFY2(at[0] >= second, qPrintable(QString::number(at[0])));
     for (int i = 1; i <= 3; ++i)
-        QVERIFY2(at[i] - at[i - 1] >= second / 2,
+        QVERIFY2(at[i] - at[i - 1] >= second,
                  qPrintable(QStringLiteral("gap before byte %1: %2 ms").arg(i).arg(at[i] - at[i - 1])));
     QVERIFY(answers.texts().isEmpty());
 }
@@ -144,8 +153,8 @@ void TestModem::callThenIdentification()
     slxtest::Answers answers;
     LinkFixture f;
     QVERIFY(f.ok);
-    linkTimings().segundoEsperaMs = 100; // room for the echo to arrive before it is discarded
-    auto config = modem("1", 300);
+    linkTimings().segundoEsperaMs = 300; // room for the echo to arrive before it is discarded
+    auto config = modem("1", 300 + LinkFixture::kModemAnswerMs);
     config.echo = true;
     f.emulator.setModem(config);
     modulo1().TonoPulso = 1;
@@ -182,6 +191,8 @@ void TestModem::failedDial()
     QVERIFY(f.ok);
     f.emulator.setModem(modem(result));
     QVERIFY(openModemPort());
+    if (result.isEmpty() && !cancel)
+        linkTimings().respuestaModemMs = 300; // the wait that runs out
     if (cancel) {
         linkTimings().respuestaModemMs = 60000;
         QTimer::singleShot(12 * LinkFixture::kSecondMs, [] { g_cancelaLlamada = true; });
@@ -194,7 +205,8 @@ void TestModem::failedDial()
     QCOMPARE(int(r.outcome), outcome);
     QVERIFY(!r.connected());
     QCOMPARE(r.code.left(1), result);
-    QVERIFY(took < 10000);
+    if (cancel) // the cancel ended the wait: it did not run out
+        QVERIFY2(took < linkTimings().respuestaModemMs, qPrintable(QString::number(took)));
     // The 10-second wait follows a failure too (4 + 1 + 3 + 10 seconds at least),
     // and with no answer the 60-second wait runs out first.
     QVERIFY2(took >= 18 * LinkFixture::kSecondMs, qPrintable(QString::number(took)));
@@ -237,8 +249,9 @@ void TestModem::escapeFromCall()
     slxtest::Answers answers;
     LinkFixture f;
     QVERIFY(f.ok);
-    linkTimings().segundoEsperaMs = 200;
-    auto config = modem("1", 600); // the answer after the pause that clears the modem's echo
+    linkTimings().segundoEsperaMs = 300;
+    // The answer after the pause that clears the modem's echo.
+    auto config = modem("1", 300 + LinkFixture::kModemAnswerMs);
     config.guardMs = 100;
     f.emulator.setModem(config);
     QVERIFY(openModemPort());

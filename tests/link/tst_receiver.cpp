@@ -159,10 +159,15 @@ void TestReceiver::esperaBlocksEvents()
     slx::Espera(3);
     const qint64 took = t.elapsed();
     QVERIFY(!ran); // no window event ran during the wait
-    QVERIFY2(took >= 150 && took < 400, qPrintable(QString::number(took)));
+    // Three of the table's seconds, not of the clock's (3 s would mean the table was
+    // not read).
+    QVERIFY2(took >= 150 && took < 3000, qPrintable(QString::number(took)));
+    // No wait at all: with a second of ten minutes any wait would show.
+    slx::linkTimings().segundoEsperaMs = 600000;
+    t.restart();
     slx::Espera(0);
     slx::Espera(-2);
-    QVERIFY(t.elapsed() < 500);
+    QVERIFY(t.elapsed() < 600000);
     QTRY_VERIFY(ran);
     slx::resetLinkTimings();
     QCOMPARE(slx::linkTimings().segundoEsperaMs, 1000);

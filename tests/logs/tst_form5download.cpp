@@ -333,7 +333,7 @@ private slots:
         const int stored = count("SELECT COUNT(*) FROM \"Intervalos\"");
         QVERIFY2(stored >= 20 && stored < 4000, qPrintable(QString::number(stored)));
         QCOMPARE(count("SELECT COUNT(*) FROM \"Sesiones\""), 0);
-        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 30000));
         atRest();
         QVERIFY(form->isVisible());
         QVERIFY(!MSComm1().PortOpen());
@@ -548,7 +548,7 @@ private slots:
     {
         slxemu::ModemConfig modem;
         modem.enabled = true;
-        modem.connectDelayMs = 100;
+        modem.connectDelayMs = LinkFixture::kModemAnswerMs;
         modem.echo = false;
         modem.guardMs = LinkFixture::kSecondMs / 2;
         f->emulator.setModem(modem);

@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(r.guardados, 5);
         QCOMPARE(d.progreso().tramas, 5);
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 5);
-        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 30000));
         s->finish();
         QVERIFY(!MSComm1().PortOpen());
     }
@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(int(r.trama), result);
         QCOMPARE(r.guardados, 3);
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 3);
-        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 30000));
         s->finish();
         QVERIFY(!MSComm1().PortOpen());
     }
@@ -505,7 +505,12 @@ private slots:
             QVERIFY(other.open());
             int ticks = 0;
             QTimer tick;
-            connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+            // Let go (when it is) after that many milliseconds of window events during the
+            // wait, counted by their ticks: a busy machine runs fewer of them.
+            connect(&tick, &QTimer::timeout, [&] {
+                if (++ticks == releaseMs / 20)
+                    QSqlQuery(other).exec("ROLLBACK");
+            });
             auto s = open();
             QVERIFY(s);
             // The other program takes the database as the second record arrives.
@@ -514,8 +519,6 @@ private slots:
                     return;
                 QSqlQuery(other).exec("BEGIN IMMEDIATE");
                 tick.start(20);
-                if (releaseMs >= 0)
-                    QTimer::singleShot(releaseMs, this, [&other] { QSqlQuery(other).exec("ROLLBACK"); });
             });
             const auto r = d.intervalos(FormatoIntervalo::Desde30, kDesde2025);
             tick.stop();
@@ -528,7 +531,7 @@ private slots:
                 QCOMPARE(r.error, TextoPropio("Another program is using the database, so the record could not be "
                                               "stored and the download was stopped (what came before it is stored). "
                                               "Close the other program and receive again."));
-                QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 2000));
+                QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 30000));
                 QSqlQuery(other).exec("ROLLBACK");
                 QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 1);
             }
@@ -551,7 +554,7 @@ private slots:
         QCOMPARE(r.estado, ResumenPaso::FalloBase);
         QVERIFY2(r.error.contains(QStringLiteral("disk full")), qPrintable(r.error));
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\""), 2);
-        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return f->emulator.received().endsWith(char(0x18)); }, 30000));
     }
 };
 

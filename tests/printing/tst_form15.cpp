@@ -214,7 +214,7 @@ private Q_SLOTS:
         report(400);
         slxtest::Answers answers;
         std::unique_ptr<Form15> f(open());
-        QTRY_VERIFY(!motor->ocupado());
+        QTRY_VERIFY_WITH_TIMEOUT(!motor->ocupado(), 30000);
         const int n = f->VSPrinter1->paginas();
         QVERIFY(n >= 5);
         auto *imprimir = f->findChild<QToolButton *>("SSCommandImprimir");

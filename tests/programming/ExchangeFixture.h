@@ -27,9 +27,9 @@ struct ExchangeFixture {
         ok = slx::GrabaIni(QStringLiteral("Ports"), QStringLiteral("COM1"), link.emulator.slavePath(),
                            slx::DataFolder::file(QStringLiteral("slx90.ini")));
         auto &t = slx::linkTimings();
-        t.vigilanteMs = 400;
+        t.vigilanteMs = LinkFixture::kWatchdogMs;
         t.pausaEscrituraMs = 1;
-        t.respuestaEscrituraMs = 500;
+        t.respuestaEscrituraMs = LinkFixture::kWatchdogMs;
         auto &m = slx::modulo1();
         m.PuertoSerie = 1;
         m.TipoConexion = 0;

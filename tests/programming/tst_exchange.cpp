@@ -321,9 +321,11 @@ private Q_SLOTS:
         QCOMPARE(writes.size(), 1);
         QCOMPARE(writes[0].size(), frameSize);
         QCOMPARE(fx->link.emulator.programming().left(block.size()).toHex(), block.toHex());
-        // The device's clock is the PC's (to the second) when the frame was built.
+        // The device's clock is the PC's (to the second) when the frame was built: it
+        // runs on from a time between the click and now.
         const QDateTime clock = fx->link.emulator.scenario().clock;
-        QVERIFY2(qAbs(clock.secsTo(before)) <= 2, qPrintable(clock.toString()));
+        const QDateTime after = QDateTime::currentDateTime();
+        QVERIFY2(before.secsTo(clock) >= -1 && clock.secsTo(after) >= -1, qPrintable(clock.toString()));
         checkRestored();
     }
 
@@ -678,7 +680,8 @@ private Q_SLOTS:
     {
         slxemu::ModemConfig modem;
         modem.enabled = true;
-        modem.connectDelayMs = 50;
+        modem.connectDelayMs = slxtest::LinkFixture::kModemAnswerMs;
+        modem.echo = false; // an echo must come within the second of the tests' time: the dial's own test has room
         modem.guardMs = 10;
         fx->link.emulator.setModem(modem);
         modulo1().TipoConexion = 1;

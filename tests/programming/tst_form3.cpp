@@ -167,7 +167,7 @@ private Q_SLOTS:
         plan.command = 0x09;
         plan.frame = 3;
         plan.at = 8;
-        plan.pauseMs = 300;
+        plan.pauseMs = 1500; // far longer than the cancel takes to come
         fx->link.emulator.setFault(plan);
         openSheet();
         openMonitor();
@@ -317,7 +317,8 @@ private Q_SLOTS:
     {
         slxemu::ModemConfig modem;
         modem.enabled = true;
-        modem.connectDelayMs = 50;
+        modem.connectDelayMs = slxtest::LinkFixture::kModemAnswerMs;
+        modem.echo = false; // an echo must come within the second of the tests' time: the dial's own test has room
         modem.guardMs = 10;
         fx->link.emulator.setModem(modem);
         modulo1().TipoConexion = 1;

@@ -191,8 +191,9 @@ private Q_SLOTS:
         QVERIFY(!r);
         // The field goes with the failure, for the window to name and focus it.
         QCOMPARE(r.error().detail, field);
-        QTest::qWait(100);
-        QCOMPARE(fx->link.emulator.received(), before);
+        // Nothing went out: a byte sent now is the next one the device gets.
+        EnviaControl(MSComm1(), CAN);
+        QTRY_COMPARE_WITH_TIMEOUT(fx->link.emulator.received(), before + char(CAN), 30000);
         QVERIFY(fx->link.emulator.writes().isEmpty());
     }
 };

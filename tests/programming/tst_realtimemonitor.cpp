@@ -96,7 +96,7 @@ private Q_SLOTS:
         plan.command = 0x09;
         plan.frame = 3;
         plan.at = 8;
-        plan.pauseMs = 300;
+        plan.pauseMs = 1500; // far longer than the cancel takes to come
         fx->link.emulator.setFault(plan);
         run(2, 150);
         // The cut answer is neither shown nor acknowledged, and is no failure.

@@ -375,6 +375,12 @@ private:
         const qint64 silence = now - m_lastRx;
         m_lastRx = now;
         log(LogEntry::FromPc, b);
+        // The guard after "+++" ran out before this byte came, though the thread was
+        // too busy to see its timer first: the modem is in command mode already.
+        if (m_plus == 3 && m_escapeTimer->isActive() && m_escapeTimer->remainingTime() == 0) {
+            m_escapeTimer->stop();
+            escape();
+        }
         if (!m_modem.enabled) {
             device(b);
             return;
