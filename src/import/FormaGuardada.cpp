@@ -8,10 +8,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
-#include <QSet>
-#include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace slx::fusion {
