@@ -2,21 +2,20 @@
 
 #include "base/TextoCitado.h"
 #include "base/TextoPropio.h"
-#include "import/TablasIntercambio.h"
+#include "import/NombresDatos.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
-#include <QSet>
-#include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace slx::fusion {
 
 namespace {
+
+using registro::Guardado;
 
 // The base day of the original program's times of day.
 const QDate kDiaBase(1899, 12, 30);
@@ -47,132 +46,15 @@ bool numero(const QVariant &v, double *out)
     }
 }
 
-int digitos(const unsigned char *p, int n)
+bool enForma(const Forma &f, const QString &texto)
 {
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
+    const QByteArray b = texto.toUtf8();
+    return registro::textoEnForma(f, b.constData(), b.size());
 }
 
-// "yyyy-MM-dd" of a real day.
-bool esFechaIso(const unsigned char *p, int n)
+QString textoNoValido()
 {
-    if (n != 10 || p[4] != '-' || p[7] != '-')
-        return false;
-    const int y = digitos(p, 4), m = digitos(p + 5, 2), d = digitos(p + 8, 2);
-    return y >= 0 && m >= 0 && d >= 0 && QDate::isValid(y, m, d);
-}
-
-// "hh:mm:ss" of a real time of day.
-bool esHoraCompleta(const unsigned char *p, int n)
-{
-    if (n != 8 || p[2] != ':' || p[5] != ':')
-        return false;
-    const int h = digitos(p, 2), m = digitos(p + 3, 2), s = digitos(p + 6, 2);
-    return h >= 0 && h < 24 && m >= 0 && m < 60 && s >= 0 && s < 60;
-}
-
-// "hh:mm" or "hh:mm:ss" of a real time of day.
-bool esHoraTexto(const unsigned char *p, int n)
-{
-    if (n == 8)
-        return esHoraCompleta(p, n);
-    if (n != 5 || p[2] != ':')
-        return false;
-    const int h = digitos(p, 2), m = digitos(p + 3, 2);
-    return h >= 0 && h < 24 && m >= 0 && m < 60;
-}
-
-// A time of an event date: a time of day, or the device clock's "hh:mm" reading of two
-// digits each that is none.
-bool esHoraEvento(const unsigned char *p, int n)
-{
-    if (esHoraTexto(p, n))
-        return true;
-    return n == 5 && p[2] == ':' && digitos(p, 2) >= 0 && digitos(p + 3, 2) >= 0;
-}
-
-// UTF-8 as the standard writes it (no overlong form, no surrogate, nothing past
-// U+10FFFF) and without a NUL.
-bool esTextoValido(const unsigned char *p, qint64 n)
-{
-    for (qint64 i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c >= 0x01 && c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        unsigned minimo = 0, cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            minimo = 0x80;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            minimo = 0x800;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            minimo = 0x10000;
-            cp = c & 0x07;
-        } else {
-            return false; // a NUL, a lone continuation byte or a byte UTF-8 never uses
-        }
-        if (n - i <= extra)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if (cp < minimo || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-// A number a Single holds: finite and inside its range.
-bool esSingle(double d)
-{
-    return std::isfinite(d) && std::fabs(d) <= double(FLT_MAX);
-}
-
-// The columns that hold a time of day as text: those the exchange file reads as times.
-const QSet<QString> &horasTexto()
-{
-    static const QSet<QString> columnas = [] {
-        QSet<QString> s;
-        for (const intercambio::Tabla &t : intercambio::tablas()) {
-            for (const intercambio::Columna &c : t.columnas) {
-                if (c.conversion == intercambio::Conversion::HoraTexto)
-                    s.insert(QLatin1String(c.nombre));
-                else if (c.conversion == intercambio::Conversion::FechaYHora && c.segunda)
-                    s.insert(QLatin1String(c.segunda));
-            }
-        }
-        return s;
-    }();
-    return columnas;
-}
-
-// The columns that hold the time of an event date: those the exchange file reads so.
-const QSet<QString> &horasEvento()
-{
-    static const QSet<QString> columnas = [] {
-        QSet<QString> s;
-        for (const intercambio::Tabla &t : intercambio::tablas())
-            for (const intercambio::Columna &c : t.columnas)
-                if (c.conversion == intercambio::Conversion::HoraEvento)
-                    s.insert(QLatin1String(c.nombre));
-        return s;
-    }();
-    return columnas;
+    return TextoPropio("the value is not a valid text (it holds a NUL or bytes that are not UTF-8)");
 }
 
 bool enBlanco(const unsigned char *p, int n)
@@ -185,28 +67,9 @@ bool enBlanco(const unsigned char *p, int n)
 
 } // namespace
 
-Forma formaDe(const QString &columna)
+Forma formaDe(const QString &tabla, const QString &columna)
 {
-    // The times of the disabled intervals: one stored form, "hh:mm:ss", whoever writes them.
-    if (columna == QLatin1String("THoraEmpiezaInt") || columna == QLatin1String("THoraTerminaInt"))
-        return Forma::Hora;
-    if (horasTexto().contains(columna))
-        return Forma::HoraTexto;
-    if (horasEvento().contains(columna))
-        return Forma::HoraEvento;
-    auto prefijo = [&](const char *p) {
-        const QString s = QLatin1String(p);
-        return columna.startsWith(s) && columna.size() > s.size() && columna.at(s.size()).isUpper();
-    };
-    if (columna == QLatin1String("CMI") || prefijo("Bo"))
-        return Forma::Booleano;
-    if (prefijo("By") || prefijo("L") || prefijo("I"))
-        return Forma::Entero;
-    if (prefijo("S"))
-        return Forma::Real;
-    if (prefijo("D"))
-        return Forma::Fecha;
-    return Forma::Texto;
+    return registro::formaGuardada(tabla, columna);
 }
 
 bool esClaveVacia(const QVariant &v)
@@ -214,40 +77,45 @@ bool esClaveVacia(const QVariant &v)
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }
 
-Resultado<QVariant> convierte(const QVariant &valor, Forma forma)
+Resultado<QVariant> convierte(const QVariant &valor, const Forma &forma, const QString &columna)
 {
     if (valor.isNull()) {
         return QVariant();
     }
+    const auto falla = [&](const QString &motivo) -> Resultado<QVariant> {
+        return fallo(nombreColumna(columna) + QLatin1String(": ") + motivo);
+    };
     // A text is UTF-8 without a NUL, whatever it stands for.
     QVariant v = valor;
     if (v.typeId() == QMetaType::QByteArray) {
         const QByteArray b = v.toByteArray();
-        if (!esTextoValido(reinterpret_cast<const unsigned char *>(b.constData()), b.size())) {
-            return fallo(TextoPropio("the value is not a valid text (it holds a NUL or bytes that are not UTF-8)"));
-        }
+        if (!registro::textoValido(b.constData(), b.size()))
+            return falla(textoNoValido());
         v = QString::fromUtf8(b);
     } else if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0))) {
-        return fallo(TextoPropio("the value is not a valid text (it holds a NUL or bytes that are not UTF-8)"));
+        return falla(textoNoValido());
     }
+    const auto cita = [&] { return citaValor(v.toString()); };
     double d = 0;
-    switch (forma) {
-    case Forma::Entero:
-        if (!numero(v, &d) || d != std::floor(d) || std::fabs(d) > 9.0e15) {
-            return fallo(TextoPropio("\"%1\" is not a whole number").arg(citaValor(v.toString())));
+    switch (forma.tipo) {
+    case Guardado::Entero:
+        if (!numero(v, &d) || d != std::floor(d) || std::fabs(d) > 9.0e15)
+            return falla(TextoPropio("\"%1\" is not a whole number").arg(cita()));
+        if (!registro::enteroEnForma(forma, qint64(d))) {
+            return fallo(TextoPropio("%1: \"%2\" is not a whole number from %3 to %4")
+                             .arg(nombreColumna(columna), cita(), QString::number(forma.minimo),
+                                  QString::number(forma.maximo)));
         }
         return QVariant(qlonglong(d));
-    case Forma::Real:
-        if (!numero(v, &d) || !esSingle(d)) {
-            return fallo(TextoPropio("\"%1\" is not a number").arg(citaValor(v.toString())));
-        }
+    case Guardado::Real:
+        if (!numero(v, &d) || !registro::realEnForma(forma, d))
+            return falla(TextoPropio("\"%1\" is not a number").arg(cita()));
         return QVariant(d);
-    case Forma::Booleano:
-        if (!numero(v, &d)) {
-            return fallo(TextoPropio("\"%1\" is not a yes/no value").arg(citaValor(v.toString())));
-        }
+    case Guardado::Booleano:
+        if (!numero(v, &d))
+            return falla(TextoPropio("\"%1\" is not a yes/no value").arg(cita()));
         return QVariant(d != 0 ? -1 : 0);
-    case Forma::Fecha: {
+    case Guardado::Fecha: {
         QDate fecha;
         if (v.typeId() == QMetaType::QDateTime)
             fecha = v.toDateTime().date();
@@ -260,12 +128,12 @@ Resultado<QVariant> convierte(const QVariant &valor, Forma forma)
             if (!resto.isEmpty() && resto != QLatin1String("00:00:00") && !resto.startsWith(QLatin1Char('T')))
                 fecha = QDate();
         }
-        if (!fecha.isValid()) {
-            return fallo(TextoPropio("\"%1\" is not a date").arg(citaValor(v.toString())));
-        }
-        return QVariant(fecha.toString(QStringLiteral("yyyy-MM-dd")));
+        const QString texto = fecha.isValid() ? fecha.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        if (!enForma(forma, texto))
+            return falla(TextoPropio("\"%1\" is not a date").arg(cita()));
+        return QVariant(texto);
     }
-    case Forma::Hora: {
+    case Guardado::Hora: {
         QTime hora;
         if (v.typeId() == QMetaType::QDateTime)
             hora = v.toDateTime().time();
@@ -280,14 +148,13 @@ Resultado<QVariant> convierte(const QVariant &valor, Forma forma)
             }
             hora = QTime::fromString(s, s.size() > 5 ? QStringLiteral("H:mm:ss") : QStringLiteral("H:mm"));
         }
-        if (!hora.isValid()) {
-            return fallo(TextoPropio("\"%1\" is not a time of day").arg(citaValor(v.toString())));
-        }
+        if (!hora.isValid())
+            return falla(TextoPropio("\"%1\" is not a time of day").arg(cita()));
         return QVariant(hora.toString(QStringLiteral("hh:mm:ss")));
     }
-    case Forma::HoraTexto:
-    case Forma::HoraEvento: {
-        // "h:mm", "hh:mm" or "hh:mm:ss" as text, or the time of a date/time of the original.
+    case Guardado::HoraMinuto:
+    case Guardado::HoraEvento: {
+        // "h:mm" or "hh:mm" as text, or the time of a date/time of the original.
         QString texto;
         if (v.typeId() == QMetaType::QDateTime)
             texto = textoHora(v.toDateTime().time());
@@ -297,54 +164,54 @@ Resultado<QVariant> convierte(const QVariant &valor, Forma forma)
             texto = v.toString().trimmed();
         if (texto.size() == 4)
             texto.prepend(QLatin1Char('0'));
-        const QByteArray b = texto.toLatin1();
-        const auto *p = reinterpret_cast<const unsigned char *>(b.constData());
-        if (forma == Forma::HoraEvento ? !esHoraEvento(p, int(b.size())) : !esHoraTexto(p, int(b.size()))) {
-            return fallo(TextoPropio("\"%1\" is not a time of day").arg(v.toString()));
-        }
+        if (!enForma(forma, texto))
+            return falla(TextoPropio("\"%1\" is not a time of day").arg(cita()));
         return QVariant(texto);
     }
-    case Forma::Texto:
+    case Guardado::FechaCorta:
+    case Guardado::FechaLarga: {
+        // Dates kept as text: only a text that already holds the form.
+        const QString texto = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
+        if (!enForma(forma, texto))
+            return falla(TextoPropio("\"%1\" is not a date").arg(cita()));
+        return QVariant(texto);
+    }
+    case Guardado::Texto:
+    case Guardado::Libre: {
+        QVariant texto;
         if (v.typeId() == QMetaType::QDateTime) {
             // A date/time column of the original that holds a time of day only.
             const QDateTime dt = v.toDateTime();
-            return QVariant(dt.date() == kDiaBase ? textoHora(dt.time())
-                                                  : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            texto = dt.date() == kDiaBase ? textoHora(dt.time()) : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        } else if (v.typeId() == QMetaType::Bool) {
+            texto = v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+        } else if (forma.tipo == Guardado::Libre) {
+            return v;
+        } else {
+            texto = v.toString();
         }
-        if (v.typeId() == QMetaType::Bool)
-            return QVariant(v.toBool() ? QStringLiteral("-1") : QStringLiteral("0"));
-        return QVariant(v.toString());
+        if (!enForma(forma, texto.toString())) {
+            return fallo(TextoPropio("%1: \"%2\" is longer than %3 characters")
+                             .arg(nombreColumna(columna), citaValor(texto.toString()), QString::number(forma.ancho)));
+        }
+        return texto;
+    }
     }
     return fallo(QString());
 }
 
-bool enFormaGuardada(sqlite3_value *v, Forma forma, bool clave)
+bool enFormaGuardada(sqlite3_value *v, const Forma &forma, bool clave)
 {
-    const int tipo = sqlite3_value_type(v);
-    if (tipo == SQLITE_NULL)
-        return !clave;
-    switch (forma) {
-    case Forma::Entero: return tipo == SQLITE_INTEGER;
-    case Forma::Real: return tipo == SQLITE_INTEGER || (tipo == SQLITE_FLOAT && esSingle(sqlite3_value_double(v)));
-    case Forma::Booleano: {
-        if (tipo != SQLITE_INTEGER)
-            return false;
-        const sqlite3_int64 b = sqlite3_value_int64(v);
-        return b == 0 || b == -1;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return !clave;
+    case SQLITE_INTEGER: return registro::enteroEnForma(forma, sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return registro::realEnForma(forma, sqlite3_value_double(v));
+    case SQLITE_TEXT: {
+        // The text first, then its length in bytes, as SQLite asks.
+        const auto *texto = sqlite3_value_text(v);
+        const int n = sqlite3_value_bytes(v);
+        return registro::textoEnForma(forma, reinterpret_cast<const char *>(texto), n) && !(clave && enBlanco(texto, n));
     }
-    default: break;
-    }
-    if (tipo != SQLITE_TEXT)
-        return false;
-    // The text first, then its length in bytes, as SQLite asks.
-    const unsigned char *texto = sqlite3_value_text(v);
-    const int n = sqlite3_value_bytes(v);
-    switch (forma) {
-    case Forma::Fecha: return esFechaIso(texto, n);
-    case Forma::Hora: return esHoraCompleta(texto, n);
-    case Forma::HoraTexto: return esHoraTexto(texto, n);
-    case Forma::HoraEvento: return esHoraEvento(texto, n);
-    case Forma::Texto: return esTextoValido(texto, n) && !(clave && enBlanco(texto, n));
     default: return false;
     }
 }

@@ -131,7 +131,7 @@ Plan planifica(const QString &tabla, const QString &nombreDestino, const QString
                 p.columnas << col;
                 p.columnasOrigen << columnasOrigen.at(j);
                 p.indiceOrigen << j;
-                p.formas << fusion::formaDe(col);
+                p.formas << fusion::formaDe(nombreDestino, col);
                 break;
             }
         }
@@ -199,12 +199,13 @@ public:
         }
         for (int k = 0; k < indices.size() && ok; ++k) {
             const int j = indices.at(k);
-            Resultado<QVariant> v = fusion::convierte(j < fila.size() ? fila.at(j) : QVariant(), m_plan.formas.at(k));
+            Resultado<QVariant> v = fusion::convierte(j < fila.size() ? fila.at(j) : QVariant(), m_plan.formas.at(k),
+                                                      m_plan.columnas.at(k));
             ok = v.has_value();
             if (ok)
                 m_valores[k] = std::move(*v);
             else
-                motivo = nombreColumna(m_plan.columnas.at(k)) + QLatin1String(": ") + v.error().text;
+                motivo = v.error().text;
         }
         for (int k = 0; k < m_plan.indiceClave.size() && ok; ++k) {
             if (fusion::esClaveVacia(m_valores.at(m_plan.indiceClave.at(k)))) {

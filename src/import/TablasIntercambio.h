@@ -1,6 +1,7 @@
 #pragma once
 // The seven tables an exchange file carries: their CSV columns (names, types and widths as
-// the file describes them), the key of each table and what a found row receives.
+// the file describes them, each from the column's one stored form in the catalogue of
+// src/base/ColumnasRegistro), the key of each table and what a found row receives.
 
 #include <QString>
 #include <QVector>
@@ -37,6 +38,8 @@ struct Columna {
     Conversion conversion = Conversion::Ninguna;
     bool clave = false;            // part of the row's key: an empty value refuses the row
     const char *segunda = nullptr; // FechaYHora: the column that takes the time
+    qint64 minimo = 0;             // whole numbers: their range
+    qint64 maximo = 0;
 };
 
 // What becomes of a row whose key is already stored.

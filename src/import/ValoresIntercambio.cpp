@@ -1,5 +1,6 @@
 #include "import/ValoresIntercambio.h"
 
+#include "base/ColumnasRegistro.h"
 #include "base/TextFormats.h"
 #include "base/TextoCitado.h"
 #include "base/TextoPropio.h"
@@ -248,6 +249,21 @@ bool fechaTexto(QByteArrayView v, Valor *out)
     return true;
 }
 
+// The characters of a text as the database counts them (a pair of surrogates is one).
+qsizetype caracteres(const QString &t)
+{
+    qsizetype n = t.size();
+    for (QChar c : t)
+        n -= c.isLowSurrogate();
+    return n;
+}
+
+Resultado<> textoNoValido(const Columna &col)
+{
+    return fallo(nombreColumna(QLatin1String(col.nombre)) + QLatin1String(": ") +
+                 TextoPropio("the value is not a valid text (it holds a NUL or bytes that are not UTF-8)"));
+}
+
 bool ascii(QByteArrayView v)
 {
     unsigned char o = 0;
@@ -276,12 +292,8 @@ LectorValores::LectorValores(const Tabla &tabla)
     for (const Columna &c : tabla.columnas) {
         Destino d;
         d.destino = int(m_columnas.size());
-        d.minimo = c.tipo == Tipo::Byte ? 0 : c.tipo == Tipo::Short ? -32768 : -2147483648LL;
-        d.maximo = c.tipo == Tipo::Byte ? 255 : c.tipo == Tipo::Short ? 32767 : 2147483647LL;
-        if (std::strcmp(c.nombre, "ByIntervalo") == 0) {
-            d.minimo = 1;
-            d.maximo = 30;
-        }
+        d.minimo = c.minimo;
+        d.maximo = c.maximo;
         m_destinos << d;
         m_columnas << QLatin1String(c.nombre);
         m_enClave << c.clave;
@@ -394,12 +406,22 @@ Resultado<> LectorValores::lee(const LectorFilas &fila, const Seccion &s, QVecto
             default:
                 if (!fila.conComillasDobles(i) && ascii(campo)) {
                     // Plain ASCII reads the same in either encoding: the file's bytes are the text.
+                    if (std::memchr(campo.data(), 0, size_t(campo.size())))
+                        return textoNoValido(col);
                     v.tipo = Valor::Texto;
                     v.texto = campo.data();
                     v.largo = campo.size();
                 } else {
                     const QString t = fila.texto(i);
-                    if (col.tipo == Tipo::Char && t.size() > col.ancho) {
+                    // A NUL is no character of a stored text; nor is the replacement character
+                    // that decoding a UTF-8 file gives for bytes that are not UTF-8 (Windows-1252
+                    // decodes every byte, and a replacement character the file holds is valid
+                    // UTF-8): the row is refused, never stored with a character in their place.
+                    if (t.contains(QChar(0)) ||
+                        (t.contains(QChar(QChar::ReplacementCharacter)) &&
+                         !registro::textoValido(campo.data(), campo.size())))
+                        return textoNoValido(col);
+                    if (col.tipo == Tipo::Char && caracteres(t) > col.ancho) {
                         return fallo(TextoPropio("%1: \"%2\" is longer than %3 characters")
                                          .arg(nombreColumna(QLatin1String(col.nombre)), citaValor(t),
                                               QString::number(col.ancho)));

@@ -74,6 +74,30 @@ constexpr int kPausaOcupadaMs = 50;
 
 const char *const kTablaDescargas = "CompletedDownload";
 
+// The values of a row against their columns' stored forms: a value out of its form is
+// never stored (the record is refused with the reason).
+template <typename Columna, std::size_t N>
+Resultado<> enForma(const std::array<QVariant, N> &v, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const auto c = Columna(i);
+        const registro::Forma f = registro::forma(c);
+        if (!registro::valorEnForma(f, v[std::size_t(i)]))
+            return fallo(registro::motivoFueraDeForma(f, registro::nombre(c), v[std::size_t(i)]));
+    }
+    return {};
+}
+
+Resultado<> enForma(const char *tabla, const QStringList &columnas, const QVariantList &valores)
+{
+    for (int i = 0; i < columnas.size(); ++i) {
+        const registro::Forma f = registro::formaGuardada(QLatin1String(tabla), columnas.at(i));
+        if (!registro::valorEnForma(f, valores.at(i)))
+            return fallo(registro::motivoFueraDeForma(f, columnas.at(i), valores.at(i)));
+    }
+    return {};
+}
+
 QString textoMinuto(const QDateTime &t)
 {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -140,13 +164,17 @@ Resultado<> LogStorage::grabaTotales(qint32 serie, const Totales &t, const QDate
                          });
         !p)
         return p;
-    m_totales.addBindValue(iso(ara.date()));
-    m_totales.addBindValue(ara.time().toString(QStringLiteral("hh:mm:ss")));
-    m_totales.addBindValue(t.pasadasLocal);
-    m_totales.addBindValue(t.pasadasVecino);
-    m_totales.addBindValue(t.e3);
-    m_totales.addBindValue(t.cb);
-    m_totales.addBindValue(serie);
+    const QVariantList valores = {iso(ara.date()), ara.time().toString(QStringLiteral("hh:mm:ss")), t.pasadasLocal,
+                                  t.pasadasVecino, t.e3, t.cb, serie};
+    if (auto f = enForma("Programacion",
+                         {QStringLiteral("DFechaTotales"), QStringLiteral("THoraTotales"), QStringLiteral("LPasadasLocal"),
+                          QStringLiteral("LPasadasVecino"), QStringLiteral("LE3"), QStringLiteral("LCB"),
+                          QStringLiteral("LNumeroSerie")},
+                         valores);
+        !f)
+        return f;
+    for (const QVariant &v : valores)
+        m_totales.addBindValue(v);
     if (auto e = ejecuta(m_totales); !e)
         return e;
     if (m_totales.numRowsAffected() < 1)
@@ -167,9 +195,13 @@ Resultado<> LogStorage::grabaEvento(qint32 serie, const Evento &e)
                          });
         !p)
         return p;
-    q.addBindValue(serie);
-    q.addBindValue(iso(e.fecha));
-    q.addBindValue(textoHoraEvento(e.hora));
+    const QVariantList valores = {serie, iso(e.fecha), textoHoraEvento(e.hora)};
+    if (auto f = enForma(tablas[int(e.lista)],
+                         {QStringLiteral("LNumeroSerie"), QStringLiteral("DFecha"), QStringLiteral("THora")}, valores);
+        !f)
+        return f;
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
     return ejecuta(q);
 }
 
@@ -226,6 +258,8 @@ Resultado<> LogStorage::grabaIntervalo(qint32 serie, const RegistroIntervalo &r)
         en(Intervalo::byLineaInsuficiente) = r.byLineaInsuficiente.value_or(255);
     }
     const int n = completo ? registro::kColumnasIntervalo : registro::kColumnasIntervaloAntiguo;
+    if (auto f = enForma<Intervalo>(v, n); !f)
+        return f;
     for (int i = 0; i < n; ++i)
         q.bindValue(i, v[std::size_t(i)]);
     return ejecuta(q);
@@ -268,6 +302,8 @@ Resultado<> LogStorage::grabaSesion(qint32 serie, const RegistroSesion &r)
     en(Sesion::sL10) = r.sL[2];
     en(Sesion::sL50) = r.sL[3];
     en(Sesion::sL90) = r.sL[4];
+    if (auto f = enForma<Sesion>(v, registro::kColumnasSesion); !f)
+        return f;
     for (int i = 0; i < registro::kColumnasSesion; ++i)
         m_sesion.bindValue(i, v[std::size_t(i)]);
     return ejecuta(m_sesion);

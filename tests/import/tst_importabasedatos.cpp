@@ -1126,6 +1126,85 @@ private Q_SLOTS:
             0);
     }
 
+    // The dates the tables keep as text have one stored form, "dd/mm/yy" for the disabled
+    // intervals and "dd/mm/yyyy" for the moments of the Leq 1 min: any other text is
+    // refused with its reason, whether the row goes in a block or row by row.
+    void dateTextsOutOfTheirFormRefused_data()
+    {
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("camino");
+        struct Caso {
+            const char *tabla, *columna, *texto;
+        };
+        const QList<Caso> casos = {
+            {"IntervaloInhabil", "TDiaEmpiezaInt", "256"},
+            {"IntervaloInhabil", "TDiaEmpiezaInt", "True"},
+            {"IntervaloInhabil", "TDiaTerminaInt", "256"},
+            {"IntervaloInhabil", "TDiaTerminaInt", "2013-01-01"},
+            {"Intervalos", "TFechaMaxLeq1min", "True"},
+            {"Intervalos", "TFechaMaxLeq1min", "2013-01-01"},
+            {"Intervalos", "TFechaMinLeq1min", "31/02/2013"},
+            {"Sesiones", "TFechaMinLeq1min", "True"},
+            {"Sesiones", "TFechaMaxLeq1min", "2013-01-01"},
+        };
+        for (const Caso &c : casos)
+            for (const char *camino : {"block", "own connection"})
+                QTest::newRow(qPrintable(QString("%1.%2 '%3', %4").arg(c.tabla, c.columna, c.texto, camino)))
+                    << QString(c.tabla) << QString(c.columna) << QString(c.texto) << QString(camino);
+    }
+    void dateTextsOutOfTheirFormRefused()
+    {
+        QFETCH(QString, tabla);
+        QFETCH(QString, columna);
+        QFETCH(QString, texto);
+        QFETCH(QString, camino);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        const QString path = home.file("source.db");
+        const QString n = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) ";
+        QStringList sql;
+        QString bueno;
+        if (tabla == "IntervaloInhabil") {
+            bueno = "24/12/08";
+            sql << "CREATE TABLE IntervaloInhabil (LNumeroSerie, ByIntervalo, TDiaEmpiezaInt, THoraEmpiezaInt, "
+                   "TDiaTerminaInt, THoraTerminaInt)"
+                << n + "INSERT INTO IntervaloInhabil SELECT 5, i, '24/12/08', '22:00:00', '24/12/08', '23:00:00' FROM n";
+        } else {
+            bueno = "13/03/2009";
+            sql << QString("CREATE TABLE %1 (LNumeroSerie, DFechaInicio, THoraInicio, DFechaFinal, THoraFinal, "
+                           "TFechaMaxLeq1min, TFechaMinLeq1min)")
+                       .arg(tabla)
+                << n + QString("INSERT INTO %1 SELECT 5, date('2009-01-01', '+' || i || ' days'), '10:00', "
+                               "'2009-01-02', '10:15', '13/03/2009', '13/03/2009' FROM n")
+                           .arg(tabla);
+        }
+        sql << QString("UPDATE %1 SET %2 = '%3' WHERE rowid = 10").arg(tabla, columna, texto);
+        QVERIFY(slxtest::creaBaseSQLite(path, sql));
+        QSqlDatabase destino = modulo1().ConexionBD;
+        if (camino == "own connection") {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
+            db.setDatabaseName(home.file("slx90.db"));
+            QVERIFY(db.open());
+            destino = db;
+        }
+        const ResultadoFusion r = ImportaBaseDatos(path, destino);
+        if (camino == "own connection") {
+            destino.close();
+            destino = QSqlDatabase();
+            QSqlDatabase::removeDatabase("destination-without-uri");
+        }
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        QCOMPARE(r.rechazadas, qint64(1));
+        QCOMPARE(r.anadidas, qint64(29));
+        QCOMPARE(r.motivos, QStringList{nombreTabla(tabla) + ": " + nombreColumna(columna) + ": " +
+                                        TextoPropio("\"%1\" is not a date").arg(texto)});
+        QVERIFY(!r.sinPerdidas());
+        QCOMPARE(valor(QString("SELECT COUNT(*) FROM %1 WHERE \"%2\" IS NOT ?").arg(tabla, columna), {bueno}).toInt(),
+                 0);
+    }
+
     // An SQLite file with a damaged page: what can be read is merged, the file is named as
     // damaged, and rows its damage shows twice are not taken for rows of the database.
     void sqliteWithADamagedPage_data()

@@ -3,6 +3,7 @@
 
 #include "OrdinaryUser.h"
 #include "TestSupport.h"
+#include "base/ColumnasRegistro.h"
 #include "base/Cp1252.h"
 #include "base/FormRegistry.h"
 #include "base/Modulo1.h"
@@ -10,8 +11,10 @@
 #include "base/Ventanas.h"
 #include "import/CarregaCsv.h"
 #include "import/FicheroIntercambio.h"
+#include "import/FormaGuardada.h"
 #include "import/Form16.h"
 #include "import/NombresDatos.h"
+#include "import/TablasIntercambio.h"
 #include "localization/LocGuru.h"
 #include "main/RegistroVentanas.h"
 
@@ -630,6 +633,206 @@ private Q_SLOTS:
         QCOMPARE(cifras(r, "Programacion"), QList<qint64>({1, 0, 0, 0}));
         QCOMPARE(valor("SELECT TLocal FROM Programacion").toString(), QString::fromUtf8("Racó l·l"));
         QCOMPARE(r.seccionesIgnoradas, QStringList({"\"\"", QString::fromUtf8("\"Notes·\"")}));
+    }
+
+    // A text that holds a NUL, or bytes that are not UTF-8 in a file read as UTF-8, is no
+    // stored text: its row is refused with its line and the reason, the rows around it are
+    // stored, and nothing stands in for the bytes.
+    void textsThatAreNoTextRefused_data()
+    {
+        QTest::addColumn<QByteArray>("inicio"); // the file's first bytes (a BOM or none)
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<QByteArray>("campo");
+        QTest::addColumn<QString>("otra"); // a text of the same file that is stored, as read
+        const QByteArray bom = "\xEF\xBB\xBF";
+        QTest::newRow("NUL, Windows-1252") << QByteArray() << "TLocal" << QByteArray("Bar\0Nou", 7)
+                                           << QString::fromUtf8("Racó");
+        QTest::newRow("NUL, quoted") << QByteArray() << "TLocal" << QByteArray("\"Bar\0\"\"Nou\"\"\"", 13)
+                                     << QString::fromUtf8("Racó");
+        QTest::newRow("NUL in a note") << QByteArray() << "TNota" << QByteArray("a\0b", 3) << QString::fromUtf8("Racó");
+        QTest::newRow("NUL, UTF-8") << bom << "TLocal" << QByteArray("Bar\0Nou", 7) << QString::fromUtf8("Racó");
+        QTest::newRow("not UTF-8, with BOM") << bom << "TLocal" << QByteArray("Caf\xE9") << QString::fromUtf8("Racó");
+        QTest::newRow("cut UTF-8, with BOM") << bom << "TDireccion" << QByteArray("Pla\xC3") << QString::fromUtf8("Racó");
+        QTest::newRow("not UTF-8, quoted") << bom << "TNota" << QByteArray("\"x\"\"\xFF\"") << QString::fromUtf8("Racó");
+        // A replacement character the file holds is a character like any other.
+        QTest::newRow("U+FFFD itself") << bom << "TLocal" << QByteArray("Bar\0Nou", 7)
+                                       << QString::fromUtf8("R\xEF\xBF\xBD");
+    }
+    void textsThatAreNoTextRefused()
+    {
+        QFETCH(QByteArray, inicio);
+        QFETCH(QString, columna);
+        QFETCH(QByteArray, campo);
+        QFETCH(QString, otra);
+        const bool utf8 = !inicio.isEmpty();
+        const auto enFichero = [&](const QString &t) { return utf8 ? t.toUtf8() : toCp1252(t); };
+        const QStringList nombres = kProgramacion.split(';');
+        const auto filaCon = [&](int serie, const QString &col, const QByteArray &valor) {
+            QList<QByteArray> campos(nombres.size());
+            campos[0] = QByteArray::number(serie);
+            campos[nombres.indexOf(col)] = valor;
+            return campos.join(';');
+        };
+        const QByteArray file = inicio + "//Programacion//\r\n" + kProgramacion.toLatin1() + "\r\n" +
+                                filaCon(1, "TLocal", enFichero(otra)) + "\r\n" + filaCon(2, columna, campo) +
+                                "\r\n" + filaCon(3, "TContacto", "Anna") + "\r\n";
+        const ResultadoIntercambio r = importaIntercambio(escribe(*m_home, "t.qv90", file), modulo1().ConexionBD);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(cifras(r, "Programacion"), QList<qint64>({2, 0, 0, 1}));
+        QCOMPARE(r.motivos,
+                 QStringList{TextoPropio("%1, line %2: %3")
+                                 .arg(nombreTabla("Programacion"))
+                                 .arg(4)
+                                 .arg(nombreColumna(columna) + ": " +
+                                      TextoPropio("the value is not a valid text (it holds a NUL or bytes that are "
+                                                  "not UTF-8)"))});
+        QVERIFY(r.conAvisos());
+        QCOMPARE(valor("SELECT group_concat(LNumeroSerie) FROM Programacion").toString(), QString("1,3"));
+        QCOMPARE(valor("SELECT TLocal FROM Programacion WHERE LNumeroSerie = 1").toString(), otra);
+        QCOMPARE(valor("SELECT TContacto FROM Programacion WHERE LNumeroSerie = 3").toString(), QString("Anna"));
+        // No text of the database holds a NUL.
+        QCOMPARE(valor("SELECT COUNT(*) FROM Programacion WHERE instr(CAST(TLocal AS BLOB), X'00') OR "
+                       "instr(CAST(TNota AS BLOB), X'00') OR instr(CAST(TDireccion AS BLOB), X'00')")
+                     .toInt(),
+                 0);
+    }
+
+    // Every column of the catalogue of stored forms, on one set of values: the catalogue's
+    // own verdict, the merge's check of a block (on SQLite's values) and its conversion of
+    // a row give one verdict: a value in its stored form goes through as it stands, one out
+    // of it never does, and what the conversion gives holds the form. The exchange file
+    // stores a text in the form as it stands (but the dates of the disabled intervals, which
+    // the file carries year first), never stores one out of it as it stands, and every value
+    // it stores holds its column's form.
+    void everyColumnOneVerdictOnEveryRoad()
+    {
+        const QVariantList valores = {
+            "", " ", "True", "256", "-1", "0", "1", "30", "2013-01-01", "2009-02-30", "2013-01-01 00:00:00",
+            "01/01/2013", "31/02/2013", "00/00/0000", "07/03/09", "45/13/09", "00/00/00", "23:45", "9:05",
+            "23:45:00", "25:00", "24:00:00", "Leq5s", QString::fromUtf8("Racó"), QString::fromUtf8("Bar\0Nou", 7),
+            QString(31, 'x'), QString(9, QChar(0xE9)), "1e39", "62.7", qlonglong(0), qlonglong(-1), qlonglong(1),
+            qlonglong(30), qlonglong(31), qlonglong(255), qlonglong(256), qlonglong(32768), qlonglong(2147483648LL),
+            62.7, 1e39, -0.5};
+        const auto esTexto = [](const QVariant &v) { return v.typeId() == QMetaType::QString; };
+        const auto mismo = [&](const QVariant &a, const QVariant &b) {
+            if (a.isNull() || b.isNull())
+                return a.isNull() && b.isNull();
+            if (esTexto(a) || esTexto(b))
+                return esTexto(a) && esTexto(b) && a.toString() == b.toString();
+            return a.toDouble() == b.toDouble();
+        };
+        sqlite3 *mem = nullptr;
+        QCOMPARE(sqlite3_open(":memory:", &mem), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(mem, "SELECT ?1", -1, &st, nullptr), SQLITE_OK);
+        int columnas = 0;
+        for (const registro::TablaGuardada &t : registro::tablasGuardadas()) {
+            for (const registro::ColumnaGuardada &c : t.columnas) {
+                ++columnas;
+                const QString columna = QLatin1String(c.nombre);
+                QCOMPARE(fusion::formaDe(QLatin1String(t.nombre), columna).tipo, c.forma.tipo);
+                for (const QVariant &v : valores) {
+                    const QString que = QString("%1.%2 <- %3 (%4)").arg(t.nombre, columna, v.toString(), v.typeName());
+                    const bool enForma = registro::valorEnForma(c.forma, v);
+                    // The block's check, on the value as SQLite holds it.
+                    const QByteArray b = v.toString().toUtf8();
+                    if (esTexto(v))
+                        sqlite3_bind_text64(st, 1, b.constData(), b.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                    else if (v.typeId() == QMetaType::Double)
+                        sqlite3_bind_double(st, 1, v.toDouble());
+                    else
+                        sqlite3_bind_int64(st, 1, v.toLongLong());
+                    QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+                    const bool bloque = fusion::enFormaGuardada(sqlite3_column_value(st, 0), c.forma, false);
+                    sqlite3_reset(st);
+                    QVERIFY2(bloque == enForma, qPrintable(que));
+                    // The row's conversion.
+                    const Resultado<QVariant> fila = fusion::convierte(v, c.forma, columna);
+                    QVERIFY2((fila && mismo(*fila, v)) == enForma, qPrintable(que));
+                    if (fila)
+                        QVERIFY2(registro::valorEnForma(c.forma, *fila), qPrintable(que));
+                    else
+                        QVERIFY2(fila.error().text.startsWith(nombreColumna(columna) + ": "), qPrintable(que));
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(mem);
+        QCOMPARE(columnas, 56 + 6 + 35 + 31 + 3 * 3);
+
+        // The exchange file: one row per column and text, a serial number of its own each.
+        struct Caso {
+            const intercambio::Tabla *tabla;
+            QString columna;
+            QString texto;
+        };
+        QMap<int, Caso> casos;
+        QByteArray file = "\xEF\xBB\xBF";
+        int serie = 1000;
+        for (const intercambio::Tabla &t : intercambio::tablas()) {
+            QStringList cabecera;
+            for (const intercambio::Columna &c : t.columnas)
+                cabecera << QLatin1String(c.nombre);
+            file += "//" + QByteArray(t.nombre) + "//\r\n" + cabecera.join(';').toUtf8() + "\r\n";
+            for (const intercambio::Columna &probada : t.columnas) {
+                if (QByteArray(probada.nombre) == "LNumeroSerie")
+                    continue;
+                for (const QVariant &v : valores) {
+                    if (!esTexto(v))
+                        continue;
+                    QList<QByteArray> campos;
+                    for (const intercambio::Columna &c : t.columnas) {
+                        const QByteArray n = c.nombre;
+                        QByteArray campo;
+                        if (n == "LNumeroSerie")
+                            campo = QByteArray::number(++serie);
+                        else if (&c == &probada)
+                            campo = '"' + v.toString().toUtf8().replace('"', "\"\"") + '"';
+                        else if (n == "DFecha")
+                            campo = "2009-01-01";
+                        else if (n == "THora")
+                            campo = "10:00";
+                        else if (n == "ByIntervalo")
+                            campo = "1";
+                        else if (n == "DFechaInicio")
+                            campo = "2009-01-01 10:00:00";
+                        else if (n == "DFechaFinal")
+                            campo = "2009-01-01 10:15:00";
+                        campos << campo;
+                    }
+                    casos.insert(serie, {&t, QLatin1String(probada.nombre), v.toString()});
+                    file += campos.join(';') + "\r\n";
+                }
+            }
+        }
+        const ResultadoIntercambio r = importaIntercambio(escribe(*m_home, "forms.qv90", file), modulo1().ConexionBD);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        for (auto it = casos.cbegin(); it != casos.cend(); ++it) {
+            const Caso &k = it.value();
+            const registro::Forma forma = registro::formaGuardada(QLatin1String(k.tabla->nombre), k.columna);
+            const QString que = QString("%1.%2 <- \"%3\"").arg(k.tabla->nombre, k.columna, k.texto);
+            QSqlQuery q(modulo1().ConexionBD);
+            QVERIFY(q.exec(QString("SELECT \"%1\" FROM \"%2\" WHERE LNumeroSerie = %3")
+                               .arg(k.columna, k.tabla->nombre)
+                               .arg(it.key())));
+            const bool guardada = q.next();
+            const QVariant v = guardada ? q.value(0) : QVariant();
+            if (guardada)
+                QVERIFY2(registro::valorEnForma(forma, v), qPrintable(que + " stored " + v.toString()));
+            const bool textual = forma.tipo != registro::Guardado::Entero && forma.tipo != registro::Guardado::Real &&
+                                 forma.tipo != registro::Guardado::Booleano;
+            if (!textual)
+                continue;
+            const bool enForma = registro::valorEnForma(forma, k.texto);
+            const bool tal = guardada && !v.isNull() && esTexto(v) && v.toString() == k.texto;
+            if (forma.tipo != registro::Guardado::FechaCorta)
+                QVERIFY2(tal == enForma, qPrintable(que));
+            else
+                QVERIFY2(!tal || enForma, qPrintable(que));
+            // Texts that are no date nor time of day are never taken for one.
+            if (forma.tipo != registro::Guardado::Texto && (k.texto == "True" || k.texto == "256"))
+                QVERIFY2(!guardada, qPrintable(que));
+        }
     }
 
     // Cancel halfway: the rows before it stay, and are what the result counts.
