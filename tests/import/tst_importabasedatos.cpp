@@ -1189,7 +1189,7 @@ private Q_SLOTS:
             QVERIFY(db.open());
             destino = db;
         }
-        const ResultadoFusion r = ImportaBaseDatos(path, destino);
+        const ResumenFusion r = ImportaBaseDatos(path, destino);
         if (camino == "own connection") {
             destino.close();
             destino = QSqlDatabase();

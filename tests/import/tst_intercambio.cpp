@@ -676,7 +676,7 @@ private Q_SLOTS:
         const QByteArray file = inicio + "//Programacion//\r\n" + kProgramacion.toLatin1() + "\r\n" +
                                 filaCon(1, "TLocal", enFichero(otra)) + "\r\n" + filaCon(2, columna, campo) +
                                 "\r\n" + filaCon(3, "TContacto", "Anna") + "\r\n";
-        const ResultadoIntercambio r = importaIntercambio(escribe(*m_home, "t.qv90", file), modulo1().ConexionBD);
+        const ResumenIntercambio r = importaIntercambio(escribe(*m_home, "t.qv90", file), modulo1().ConexionBD);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QCOMPARE(cifras(r, "Programacion"), QList<qint64>({2, 0, 0, 1}));
         QCOMPARE(r.motivos,
@@ -805,7 +805,7 @@ private Q_SLOTS:
                 }
             }
         }
-        const ResultadoIntercambio r = importaIntercambio(escribe(*m_home, "forms.qv90", file), modulo1().ConexionBD);
+        const ResumenIntercambio r = importaIntercambio(escribe(*m_home, "forms.qv90", file), modulo1().ConexionBD);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         for (auto it = casos.cbegin(); it != casos.cend(); ++it) {
             const Caso &k = it.value();
