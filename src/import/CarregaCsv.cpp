@@ -478,7 +478,7 @@ bool ResultadoIntercambio::conAvisos() const
 QString ResultadoIntercambio::resumen() const
 {
     QStringList lines;
-    if (!empezada)
+    if (!empezada && !cancelada)
         return error;
     if (cancelada)
         lines << TextoPropio("The import was cancelled: %1 rows were stored before it.").arg(guardadas());
@@ -521,8 +521,9 @@ ResultadoIntercambio CarregaCsv(const FicheroIntercambio &fichero, QSqlDatabase 
 ResultadoIntercambio importaIntercambio(const QString &fichero, QSqlDatabase db, const AvisoIntercambio &aviso)
 {
     FicheroIntercambio f;
-    if (const Resultado<> abierto = f.abre(fichero); !abierto) {
+    if (const Resultado<> abierto = f.abre(fichero, aviso); !abierto) {
         ResultadoIntercambio r;
+        r.cancelada = f.cancelado();
         r.error = abierto.error().text;
         return r;
     }
