@@ -301,7 +301,8 @@ bool Importacion::importaSeccion(Escritura &e, const Seccion &s, RecuentoTabla &
     ProgresoIntercambio progreso{cuenta.tabla, 0, s.filas};
     if (!avisa(progreso))
         return false;
-    LectorFilas fila(m_fichero, s, m_maximoFila);
+    // Also heard inside a long row, after each block of it read.
+    LectorFilas fila(m_fichero, s, m_maximoFila, [&] { return avisa(progreso); });
     while (fila.siguiente()) {
         ++progreso.hechas;
         if (m_reloj.elapsed() >= m_proximo && !avisa(progreso))
@@ -327,6 +328,8 @@ bool Importacion::importaSeccion(Escritura &e, const Seccion &s, RecuentoTabla &
             return false;
         }
     }
+    if (fila.parado())
+        return false;
     if (!fila.error().isEmpty()) {
         m_r.error = TextoPropio("The file %1 cannot be read: %2").arg(m_fichero.nombre(), fila.error());
         return false;

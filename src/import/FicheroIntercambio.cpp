@@ -519,10 +519,12 @@ Resultado<> FicheroIntercambio::compruebaCabecera(Seccion &s, const Cabecera &c)
                      .arg(citaValor(s.nombre), QString::number(lineaCabecera), partes.join(QLatin1String("; "))));
 }
 
-LectorFilas::LectorFilas(const FicheroIntercambio &fichero, const Seccion &seccion, qint64 maximo)
+LectorFilas::LectorFilas(const FicheroIntercambio &fichero, const Seccion &seccion, qint64 maximo,
+                         std::function<bool()> bloque)
     : m_fichero(fichero)
     , m_dispositivo(fichero.fichero())
     , m_maximo(maximo)
+    , m_bloque(std::move(bloque))
     , m_leido(seccion.inicioDatos)
     , m_fin(seccion.fin)
     , m_siguienteLinea(seccion.lineaDatos)
@@ -558,6 +560,11 @@ bool LectorFilas::carga()
     }
     m_lleno += qsizetype(n);
     m_leido += n;
+    if (m_bloque && !m_bloque()) {
+        m_parado = true;
+        m_fin = m_leido;
+        return false;
+    }
     return true;
 }
 
@@ -578,6 +585,12 @@ bool LectorFilas::cargaLinea(qsizetype desde)
 }
 
 bool LectorFilas::siguiente()
+{
+    // A row cut by a stop is not returned.
+    return fila() && !m_parado;
+}
+
+bool LectorFilas::fila()
 {
     m_ini += m_consumido;
     m_consumido = 0;

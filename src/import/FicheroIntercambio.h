@@ -31,9 +31,9 @@ struct ProgresoIntercambio {
     qint64 total = 0;
     bool contando = false;
 };
-// Called at the start of each pass and section, after each block of the file the first
-// pass reads, and every 50 ms or so while the rows are written; returning false cancels the
-// import (the rows written until then stay).
+// Called at the start of each pass and section, after each block of the file read (1 MiB,
+// inside a long line as well) and every 50 ms or so while the rows are written; returning
+// false cancels the import (the rows written until then stay).
 using AvisoIntercambio = std::function<bool(const ProgresoIntercambio &)>;
 
 } // namespace slx
@@ -113,13 +113,18 @@ QString nombreCitado(const Seccion &s);
 // The rows of one section, one at a time, read from the file.
 class LectorFilas {
 public:
-    // A row longer than maximo bytes is refused without being held.
-    LectorFilas(const FicheroIntercambio &fichero, const Seccion &seccion, qint64 maximo);
+    // A row longer than maximo bytes is refused without being held. After each block read
+    // (a long row takes many), bloque() is asked whether to go on: when it says no, the
+    // reading stops there (parado()).
+    LectorFilas(const FicheroIntercambio &fichero, const Seccion &seccion, qint64 maximo,
+                std::function<bool()> bloque = {});
 
-    // The next row; false at the end (or when the file cannot be read: error()). A row
-    // that cannot be split is still returned, with motivo() telling why.
+    // The next row; false at the end (or when the file cannot be read: error(); or when
+    // the reading was stopped: parado()). A row that cannot be split is still returned,
+    // with motivo() telling why.
     bool siguiente();
     const QString &error() const { return m_error; }
+    bool parado() const { return m_parado; }
     // The file ended before the section's end that the first pass found: it has been cut
     // or rewritten since.
     bool acortado() const { return m_acortado; }
@@ -151,6 +156,7 @@ private:
     enum class Analisis { Fila, FaltaMas };
 
     bool carga();
+    bool fila();
     bool cargaLinea(qsizetype desde);
     Analisis analiza(bool final);
     bool descartaFila();
@@ -158,6 +164,8 @@ private:
     const FicheroIntercambio &m_fichero;
     QFile *m_dispositivo;
     qint64 m_maximo;
+    std::function<bool()> m_bloque;
+    bool m_parado = false;
     QByteArray m_buf;
     qsizetype m_ini = 0;   // the row's start in m_buf
     qsizetype m_lleno = 0; // bytes of m_buf read

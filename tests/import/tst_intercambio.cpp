@@ -689,6 +689,27 @@ private Q_SLOTS:
             TextoPropio("The import was cancelled: %1 rows were stored before it.").arg(guardadas)));
     }
 
+    // A row of many MB is read block by block with the progress heard after each, so Cancel
+    // acts inside it: nothing of it or after it is stored.
+    void cancelInsideALongRow()
+    {
+        const QByteArray file = "//DiaBorrado//\r\nLNumeroSerie;DFecha;THora\r\n1;2009-01-01;" +
+                                QByteArray(8 << 20, 'x') + "\r\n2;2009-01-01;10:00\r\n";
+        int enLaPrimera = 0; // calls of the writing pass before its first row is done
+        const ResultadoIntercambio r =
+            importaIntercambio(escribe(*m_home, "long.qv90", file), modulo1().ConexionBD,
+                               [&](const ProgresoIntercambio &p) {
+                                   if (p.total > 0 && p.hechas == 0)
+                                       ++enLaPrimera;
+                                   return enLaPrimera < 3;
+                               });
+        QCOMPARE(enLaPrimera, 3);
+        QVERIFY(r.cancelada);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(cifras(r, "DiaBorrado"), QList<qint64>({0, 0, 0, 0}));
+        QCOMPARE(cuenta("DiaBorrado"), 0);
+    }
+
     // The window: the file's name, the progress text, one summary box, nothing written to
     // the data folder (files of the old temporary names stay as they are).
     void windowImportsOnceAndLeavesTheDataFolderAlone()
