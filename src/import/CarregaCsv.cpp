@@ -228,6 +228,7 @@ private:
     Salida sobrescribe(Escritura &e, const QString &rechazoInsercion);
     Paso vinculaYPasa(const Escritura &e, const Sentencia &st, QString *rechazo);
     bool avisa(const ProgresoIntercambio &p);
+    bool oye(const ProgresoIntercambio &p);
     QString textoBase() const { return QString::fromUtf8(sqlite3_errmsg(m_base)); }
     QString cambiado() const
     {
@@ -301,8 +302,10 @@ bool Importacion::importaSeccion(Escritura &e, const Seccion &s, RecuentoTabla &
     ProgresoIntercambio progreso{cuenta.tabla, 0, s.filas};
     if (!avisa(progreso))
         return false;
-    // Also heard inside a long row, after each block of it read.
-    LectorFilas fila(m_fichero, s, m_maximoFila, [&] { return avisa(progreso); });
+    // The window hears the progress after each block read too, inside a long row as well;
+    // what was written is committed every kMsAviso only.
+    LectorFilas fila(m_fichero, s, m_maximoFila,
+                     [&] { return m_reloj.elapsed() >= m_proximo ? avisa(progreso) : oye(progreso); });
     while (fila.siguiente()) {
         ++progreso.hechas;
         if (m_reloj.elapsed() >= m_proximo && !avisa(progreso))
@@ -447,11 +450,19 @@ bool Importacion::avisa(const ProgresoIntercambio &p)
         m_r.error = TextoPropio("The program's database cannot be written: %1").arg(m_db.lastError().text());
         return false;
     }
+    if (!oye(p))
+        return false;
+    m_proximo = m_reloj.elapsed() + kMsAviso;
+    return true;
+}
+
+// Reports progress without committing; false when the import is cancelled.
+bool Importacion::oye(const ProgresoIntercambio &p)
+{
     if (m_aviso && !m_aviso(p)) {
         m_r.cancelada = true;
         return false;
     }
-    m_proximo = m_reloj.elapsed() + kMsAviso;
     return true;
 }
 
