@@ -228,6 +228,7 @@ private:
     Salida sobrescribe(Escritura &e, const QString &rechazoInsercion);
     Paso vinculaYPasa(const Escritura &e, const Sentencia &st, QString *rechazo);
     bool avisa(const ProgresoIntercambio &p);
+    bool oye(const ProgresoIntercambio &p);
     QString textoBase() const { return QString::fromUtf8(sqlite3_errmsg(m_base)); }
     QString cambiado() const
     {
@@ -301,7 +302,10 @@ bool Importacion::importaSeccion(Escritura &e, const Seccion &s, RecuentoTabla &
     ProgresoIntercambio progreso{cuenta.tabla, 0, s.filas};
     if (!avisa(progreso))
         return false;
-    LectorFilas fila(m_fichero, s, m_maximoFila);
+    // The window hears the progress after each block read too, inside a long row as well;
+    // what was written is committed every kMsAviso only.
+    LectorFilas fila(m_fichero, s, m_maximoFila,
+                     [&] { return m_reloj.elapsed() >= m_proximo ? avisa(progreso) : oye(progreso); });
     while (fila.siguiente()) {
         ++progreso.hechas;
         if (m_reloj.elapsed() >= m_proximo && !avisa(progreso))
@@ -327,6 +331,8 @@ bool Importacion::importaSeccion(Escritura &e, const Seccion &s, RecuentoTabla &
             return false;
         }
     }
+    if (fila.parado())
+        return false;
     if (!fila.error().isEmpty()) {
         m_r.error = TextoPropio("The file %1 cannot be read: %2").arg(m_fichero.nombre(), fila.error());
         return false;
@@ -444,11 +450,19 @@ bool Importacion::avisa(const ProgresoIntercambio &p)
         m_r.error = TextoPropio("The program's database cannot be written: %1").arg(m_db.lastError().text());
         return false;
     }
+    if (!oye(p))
+        return false;
+    m_proximo = m_reloj.elapsed() + kMsAviso;
+    return true;
+}
+
+// Reports progress without committing; false when the import is cancelled.
+bool Importacion::oye(const ProgresoIntercambio &p)
+{
     if (m_aviso && !m_aviso(p)) {
         m_r.cancelada = true;
         return false;
     }
-    m_proximo = m_reloj.elapsed() + kMsAviso;
     return true;
 }
 
@@ -478,7 +492,7 @@ bool ResumenIntercambio::conAvisos() const
 QString ResumenIntercambio::resumen() const
 {
     QStringList lines;
-    if (!empezada)
+    if (!empezada && !cancelada)
         return error;
     if (cancelada)
         lines << TextoPropio("The import was cancelled: %1 rows were stored before it.").arg(guardadas());
@@ -521,8 +535,9 @@ ResumenIntercambio CarregaCsv(const FicheroIntercambio &fichero, QSqlDatabase db
 ResumenIntercambio importaIntercambio(const QString &fichero, QSqlDatabase db, const AvisoIntercambio &aviso)
 {
     FicheroIntercambio f;
-    if (const Resultado<> abierto = f.abre(fichero); !abierto) {
+    if (const Resultado<> abierto = f.abre(fichero, aviso); !abierto) {
         ResumenIntercambio r;
+        r.cancelada = f.cancelado();
         r.error = abierto.error().text;
         return r;
     }

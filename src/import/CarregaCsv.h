@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <functional>
 
 namespace slx {
 
@@ -29,7 +28,7 @@ struct ResumenIntercambio {
     // before the stop stay).
     QString error;
     bool empezada = false; // rows may have been written
-    bool cancelada = false;
+    bool cancelada = false; // also before anything was written (in the first pass)
     QVector<RecuentoTabla> tablas;
     QStringList motivos;            // the first reasons of refused rows, with their lines
     QStringList seccionesIgnoradas; // sections that are no table of the program
@@ -42,15 +41,6 @@ struct ResumenIntercambio {
     // The text of the summary box.
     QString resumen() const;
 };
-
-struct ProgresoIntercambio {
-    QString tabla;
-    qint64 hechas = 0;
-    qint64 total = 0;
-};
-// Called every 50 ms or so; returning false cancels the import (the rows written until
-// then stay).
-using AvisoIntercambio = std::function<bool(const ProgresoIntercambio &)>;
 
 // Writes the tables of a checked file into db.
 ResumenIntercambio CarregaCsv(const intercambio::FicheroIntercambio &fichero, QSqlDatabase db,

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <cstring>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace slx::intercambio {
@@ -17,6 +18,10 @@ namespace {
 constexpr qint64 kBloque = 1 << 20;
 // The bytes of a line the first pass keeps (markers and headers are far shorter).
 constexpr qsizetype kPrefijo = 64 * 1024;
+// The bytes at the file's start (after a byte-order mark) that must hold its first line, a
+// marker: a file that is no exchange file is refused from them, whatever its size.
+constexpr qsizetype kInicio = 4096;
+constexpr QByteArrayView kBom = "\xEF\xBB\xBF";
 
 // One line of the first pass: its first bytes and where it lies.
 struct Linea {
@@ -38,12 +43,15 @@ qint64 iniciales(const char *p, qsizetype n)
     return k;
 }
 
-// The lines of a file, read block by block; only a line's first bytes are kept.
+// The lines of a file, read block by block; only a line's first bytes are kept. After each
+// block read, bloque() is asked whether to go on: when it says no, the reading ends there
+// (parado()), in a line as well as between two.
 class LectorLineas {
 public:
-    LectorLineas(QFile *f, ValidadorUtf8 *utf8)
+    LectorLineas(QFile *f, ValidadorUtf8 *utf8, std::function<bool()> bloque)
         : m_fichero(f)
         , m_utf8(utf8)
+        , m_bloque(std::move(bloque))
     {
     }
 
@@ -107,6 +115,7 @@ public:
     // The offset of the next line.
     qint64 posicion() const { return m_base + m_pos; }
     const QString &error() const { return m_error; }
+    bool parado() const { return m_parado; }
 
 private:
     bool rellena()
@@ -126,11 +135,18 @@ private:
             return false;
         }
         m_lleno = qsizetype(n);
+        if (m_bloque && !m_bloque()) {
+            m_fin = true;
+            m_parado = true;
+            return false;
+        }
         return true;
     }
 
     QFile *m_fichero;
     ValidadorUtf8 *m_utf8;
+    std::function<bool()> m_bloque;
+    bool m_parado = false;
     QByteArray m_buf;
     QByteArray m_copia;
     qsizetype m_pos = 0;
@@ -146,6 +162,13 @@ bool blanco(QByteArrayView v)
         if (c != ' ' && c != '\r')
             return false;
     return true;
+}
+
+Resultado<> noEmpieza(const QString &nombre)
+{
+    return fallo(TextoPropio("The file %1 does not begin with a section marker (a line such as "
+                             "\"//Programacion//\"): it is not an exchange file.")
+                     .arg(nombre));
 }
 
 } // namespace
@@ -175,10 +198,19 @@ QString FicheroIntercambio::decodifica(QByteArrayView bytes) const
 
 namespace {
 
-// The size and the time of the last change of an open file.
+qint64 ns(const timespec &t)
+{
+    return t.tv_sec * qint64(1000000000) + t.tv_nsec;
+}
+
+// What tells an open file's content apart from another: its size, the change time of its
+// inode (set by the system on every write, truncation or change of the times, and never
+// back), and which file it is.
 struct Estado {
     qint64 tamano = -1;
-    timespec modificado{};
+    qint64 cambio = 0; // ns
+    quint64 dispositivo = 0;
+    quint64 inodo = 0;
 };
 
 Estado estadoDe(const QFile &f)
@@ -187,28 +219,57 @@ Estado estadoDe(const QFile &f)
     Estado e;
     if (::fstat(f.handle(), &st) == 0) {
         e.tamano = st.st_size;
-        e.modificado = st.st_mtim;
+        e.cambio = ns(st.st_ctim);
+        e.dispositivo = st.st_dev;
+        e.inodo = st.st_ino;
+    }
+    return e;
+}
+
+// The state of a file the first pass is about to read. The system stamps a change with its
+// coarse clock, so a second change within the same tick may leave the change time as it
+// was: the state is taken once that clock has gone past the file's last change (at once
+// for a file not changed in the last few milliseconds), and any later change then gives
+// the file another change time.
+Estado estadoAntesDeLeer(const QFile &f)
+{
+    Estado e;
+    for (int i = 0; i < 100; ++i) {
+        timespec ahora{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &ahora);
+        e = estadoDe(f);
+        if (e.cambio < ns(ahora))
+            break;
+        const timespec pausa{0, 1000000};
+        ::nanosleep(&pausa, nullptr);
     }
     return e;
 }
 
 } // namespace
 
-Resultado<> FicheroIntercambio::abre(const QString &fichero)
+Resultado<> FicheroIntercambio::abre(const QString &fichero, const AvisoIntercambio &aviso)
 {
     m_secciones.clear();
     m_utf8 = false;
     m_lineaSinFin = 0;
+    m_cancelado = false;
+    m_leidoPrimera = -1;
     m_fichero = std::make_unique<QFile>();
     if (Resultado<void> abierto = abreFicheroRegular(*m_fichero, fichero); !abierto)
         return fallo(abierto.error());
-    const Estado antes = estadoDe(*m_fichero);
+    const Estado antes = estadoAntesDeLeer(*m_fichero);
+    m_ruta = fichero;
     m_tamano = antes.tamano;
-    m_modificado = antes.modificado.tv_sec * qint64(1000000000) + antes.modificado.tv_nsec;
+    m_cambio = antes.cambio;
+    m_dispositivo = antes.dispositivo;
+    m_inodo = antes.inodo;
     m_nombre = QFileInfo(fichero).fileName();
     const QString &nombre = m_nombre;
+    if (Resultado<> marca = empiezaConMarca(nombre); !marca)
+        return marca;
     QVector<Cabecera> cabeceras;
-    if (Resultado<> leida = primeraPasada(nombre, &cabeceras); !leida)
+    if (Resultado<> leida = primeraPasada(nombre, &cabeceras, aviso); !leida)
         return leida;
 
     bool alguna = false;
@@ -236,27 +297,76 @@ Resultado<> FicheroIntercambio::abre(const QString &fichero)
     return {};
 }
 
-// Finds the sections, keeps their names and headers, counts their rows and tells the
-// text's encoding.
-Resultado<> FicheroIntercambio::primeraPasada(const QString &nombre, QVector<Cabecera> *cabeceras)
+// Refuses a file whose first line (after a byte-order mark) is no marker, from its first
+// bytes: the line that starts it must end within them. A file all blank there and no
+// longer is left to the first pass, which calls it empty.
+Resultado<> FicheroIntercambio::empiezaConMarca(const QString &nombre)
 {
+    QByteArray inicio(kBom.size() + kInicio, Qt::Uninitialized);
+    qint64 n = 0;
+    while (n < inicio.size()) {
+        const qint64 r = m_fichero->read(inicio.data() + n, inicio.size() - n);
+        if (r < 0)
+            return fallo(TextoPropio("The file %1 cannot be read: %2").arg(nombre, m_fichero->errorString()));
+        if (r == 0)
+            break;
+        n += r;
+    }
+    if (!m_fichero->seek(0))
+        return fallo(TextoPropio("The file %1 cannot be read: %2").arg(nombre, m_fichero->errorString()));
+    const bool todo = n < inicio.size(); // the whole file is at hand
+    QByteArrayView v(inicio.constData(), n);
+    if (v.startsWith(kBom))
+        v = v.sliced(kBom.size());
+    if (v.startsWith("//"))
+        return todo || v.contains('\n') ? Resultado<>() : noEmpieza(nombre);
+    if (todo) {
+        bool enBlanco = true;
+        for (char c : v)
+            enBlanco = enBlanco && (c == ' ' || c == '\r' || c == '\n');
+        if (enBlanco)
+            return {};
+    }
+    return noEmpieza(nombre);
+}
+
+// Finds the sections, keeps their names and headers, counts their rows and tells the
+// text's encoding. aviso hears the rows counted in the current section at the start and
+// after each block read.
+Resultado<> FicheroIntercambio::primeraPasada(const QString &nombre, QVector<Cabecera> *cabeceras,
+                                             const AvisoIntercambio &aviso)
+{
+    ProgresoIntercambio progreso;
+    progreso.contando = true;
+    const auto avisa = [&] {
+        if (!m_secciones.isEmpty()) {
+            const Seccion &s = m_secciones.last();
+            progreso.tabla = s.tabla ? QLatin1String(s.tabla->nombre) : QString();
+            progreso.hechas = s.filas;
+        }
+        return aviso(progreso);
+    };
+    const auto cancela = [&]() -> Resultado<> {
+        m_cancelado = true;
+        return fallo(QString());
+    };
+    if (aviso && !avisa())
+        return cancela();
     ValidadorUtf8 utf8;
-    LectorLineas lector(m_fichero.get(), &utf8);
+    LectorLineas lector(m_fichero.get(), &utf8, aviso ? std::function<bool()>(avisa) : std::function<bool()>());
     Linea l;
     qint64 linea = 0;
     bool bom = false;
     bool vacio = true;
     bool sinMarca = false; // a line came before the first marker
     bool esperaCabecera = false;
-    const auto noEmpieza = [&]() -> Resultado<> {
-        return fallo(TextoPropio("The file %1 does not begin with a section marker (a line such as "
-                                 "\"//Programacion//\"): it is not an exchange file.")
-                         .arg(nombre));
-    };
     while (lector.siguiente(&l)) {
+        // Stopped inside a line: what was read of it is not looked at.
+        if (lector.parado())
+            break;
         ++linea;
         QByteArrayView t = l.texto;
-        if (linea == 1 && t.startsWith("\xEF\xBB\xBF")) {
+        if (linea == 1 && t.startsWith(kBom)) {
             bom = true;
             t = t.sliced(3);
             l.largo -= 3;
@@ -275,11 +385,15 @@ Resultado<> FicheroIntercambio::primeraPasada(const QString &nombre, QVector<Cab
                                  .arg(nombre, decodifica(t)));
             }
             if (sinMarca)
-                return noEmpieza();
+                return noEmpieza(nombre);
             if (!m_secciones.isEmpty())
                 m_secciones.last().fin = l.inicio;
             Seccion s;
             s.lineaMarca = linea;
+            // The table's name, for the progress only (the name is decoded once the encoding
+            // is known); the program's table names are ASCII.
+            if (l.largo >= 4 && l.largo == t.size())
+                s.tabla = tablaDe(QString::fromLatin1(t.sliced(2, t.size() - 4)));
             s.inicioDatos = lector.posicion();
             s.lineaDatos = linea + 1;
             m_secciones << s;
@@ -297,7 +411,7 @@ Resultado<> FicheroIntercambio::primeraPasada(const QString &nombre, QVector<Cab
             esperaCabecera = true;
         } else if (m_secciones.isEmpty()) {
             if (!enBlanco)
-                return noEmpieza();
+                return noEmpieza(nombre);
             sinMarca = true;
         } else if (esperaCabecera) {
             // The section's first line is its header.
@@ -314,6 +428,8 @@ Resultado<> FicheroIntercambio::primeraPasada(const QString &nombre, QVector<Cab
             ++m_secciones.last().filas;
         }
     }
+    if (lector.parado())
+        return cancela();
     if (!lector.error().isEmpty()) {
         return fallo(TextoPropio("The file %1 cannot be read: %2").arg(nombre, lector.error()));
     }
@@ -321,7 +437,9 @@ Resultado<> FicheroIntercambio::primeraPasada(const QString &nombre, QVector<Cab
         return fallo(TextoPropio("The file %1 is empty: it holds no data to import.").arg(nombre));
     }
     if (m_secciones.isEmpty())
-        return noEmpieza();
+        return noEmpieza(nombre);
+    if (aviso && !avisa())
+        return cancela();
     m_secciones.last().fin = lector.posicion();
     m_leidoPrimera = lector.posicion();
     m_utf8 = bom || utf8.utf8MasAlladeAscii();
@@ -333,8 +451,12 @@ bool FicheroIntercambio::cambiado() const
     if (!m_fichero || !m_fichero->isOpen())
         return false;
     const Estado ahora = estadoDe(*m_fichero);
-    return ahora.tamano != m_tamano || m_leidoPrimera != m_tamano ||
-           ahora.modificado.tv_sec * qint64(1000000000) + ahora.modificado.tv_nsec != m_modificado;
+    if (ahora.tamano != m_tamano || ahora.cambio != m_cambio || m_leidoPrimera != m_tamano)
+        return true;
+    // The name now gives another file (one written beside it and renamed over it), or none.
+    struct stat st {};
+    return ::stat(QFile::encodeName(m_ruta).constData(), &st) != 0 || quint64(st.st_dev) != m_dispositivo ||
+           quint64(st.st_ino) != m_inodo;
 }
 
 QString nombreCitado(const Seccion &s)
@@ -397,10 +519,12 @@ Resultado<> FicheroIntercambio::compruebaCabecera(Seccion &s, const Cabecera &c)
                      .arg(citaValor(s.nombre), QString::number(lineaCabecera), partes.join(QLatin1String("; "))));
 }
 
-LectorFilas::LectorFilas(const FicheroIntercambio &fichero, const Seccion &seccion, qint64 maximo)
+LectorFilas::LectorFilas(const FicheroIntercambio &fichero, const Seccion &seccion, qint64 maximo,
+                         std::function<bool()> bloque)
     : m_fichero(fichero)
     , m_dispositivo(fichero.fichero())
     , m_maximo(maximo)
+    , m_bloque(std::move(bloque))
     , m_leido(seccion.inicioDatos)
     , m_fin(seccion.fin)
     , m_siguienteLinea(seccion.lineaDatos)
@@ -436,6 +560,11 @@ bool LectorFilas::carga()
     }
     m_lleno += qsizetype(n);
     m_leido += n;
+    if (m_bloque && !m_bloque()) {
+        m_parado = true;
+        m_fin = m_leido;
+        return false;
+    }
     return true;
 }
 
@@ -456,6 +585,12 @@ bool LectorFilas::cargaLinea(qsizetype desde)
 }
 
 bool LectorFilas::siguiente()
+{
+    // A row cut by a stop is not returned.
+    return fila() && !m_parado;
+}
+
+bool LectorFilas::fila()
 {
     m_ini += m_consumido;
     m_consumido = 0;

@@ -2,7 +2,8 @@
 // The exchange file (".qv90"): a text of CSV tables, each opened by a marker line
 // "//Name//". The file is read by lines and never held whole: a first pass finds its
 // sections, their headers and the count of their rows and tells its text encoding; the
-// rows of a section are read again, one at a time, when they are written.
+// rows of a section are read again, one at a time, when they are written. A file whose
+// first line is no marker is refused from its first few KiB, whatever its size.
 //
 // Windows-1252 text, or UTF-8 when it starts with a UTF-8 BOM or when it is valid UTF-8
 // and not plain ASCII (accented Windows-1252 text is almost never valid UTF-8); lines
@@ -17,7 +18,25 @@
 #include <QFile>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <memory>
+
+namespace slx {
+
+// Where an import stands: the rows of the current section counted so far by the first
+// pass (contando), or the rows of the current table done and its total.
+struct ProgresoIntercambio {
+    QString tabla;
+    qint64 hechas = 0;
+    qint64 total = 0;
+    bool contando = false;
+};
+// Called at the start of each pass and section, after each block of the file read (1 MiB,
+// inside a long line as well) and every 50 ms or so while the rows are written; returning
+// false cancels the import (the rows written until then stay).
+using AvisoIntercambio = std::function<bool(const ProgresoIntercambio &)>;
+
+} // namespace slx
 
 namespace slx::intercambio {
 
@@ -46,8 +65,10 @@ public:
     // Opens the file (a regular file only) and checks its layout: the first line a
     // marker, markers of at least four characters, at least one section of a table, each
     // table's header naming its columns. A description when it does not (nothing is to
-    // be written then).
-    Resultado<> abre(const QString &fichero);
+    // be written then). aviso hears the first pass's progress; when it returns false the
+    // pass stops and the failure is empty (cancelado()).
+    Resultado<> abre(const QString &fichero, const AvisoIntercambio &aviso = {});
+    bool cancelado() const { return m_cancelado; }
 
     const QVector<Seccion> &secciones() const { return m_secciones; }
     bool utf8() const { return m_utf8; }
@@ -59,13 +80,16 @@ public:
     QFile *fichero() const { return m_fichero.get(); }
     // The file's name, without its folder.
     const QString &nombre() const { return m_nombre; }
-    // Whether the file is no longer what the first pass read: another size, another time of
-    // its last change, or the first pass read another number of bytes than it held.
+    // Whether the file is no longer what the first pass read: another size, another change
+    // time of its inode (which a writer that puts the modification time back cannot set
+    // back), its name now given to another file, or the first pass read another number of
+    // bytes than it held.
     bool cambiado() const;
 
 private:
     struct Cabecera;
-    Resultado<> primeraPasada(const QString &nombre, QVector<Cabecera> *cabeceras);
+    Resultado<> empiezaConMarca(const QString &nombre);
+    Resultado<> primeraPasada(const QString &nombre, QVector<Cabecera> *cabeceras, const AvisoIntercambio &aviso);
     Resultado<> compruebaCabecera(Seccion &s, const Cabecera &c) const;
 
     std::unique_ptr<QFile> m_fichero;
@@ -74,9 +98,13 @@ private:
     qint64 m_lineaSinFin = 0;
     QVector<Seccion> m_secciones;
     // What the file was when it was opened, and the bytes the first pass read.
+    QString m_ruta;
     qint64 m_tamano = -1;
-    qint64 m_modificado = 0; // ns
+    qint64 m_cambio = 0; // the inode's change time, ns
+    quint64 m_dispositivo = 0;
+    quint64 m_inodo = 0;
     qint64 m_leidoPrimera = -1;
+    bool m_cancelado = false;
 };
 
 // The section's name between double quotes, as a message quotes it (cut when long).
@@ -85,13 +113,18 @@ QString nombreCitado(const Seccion &s);
 // The rows of one section, one at a time, read from the file.
 class LectorFilas {
 public:
-    // A row longer than maximo bytes is refused without being held.
-    LectorFilas(const FicheroIntercambio &fichero, const Seccion &seccion, qint64 maximo);
+    // A row longer than maximo bytes is refused without being held. After each block read
+    // (a long row takes many), bloque() is asked whether to go on: when it says no, the
+    // reading stops there (parado()).
+    LectorFilas(const FicheroIntercambio &fichero, const Seccion &seccion, qint64 maximo,
+                std::function<bool()> bloque = {});
 
-    // The next row; false at the end (or when the file cannot be read: error()). A row
-    // that cannot be split is still returned, with motivo() telling why.
+    // The next row; false at the end (or when the file cannot be read: error(); or when
+    // the reading was stopped: parado()). A row that cannot be split is still returned,
+    // with motivo() telling why.
     bool siguiente();
     const QString &error() const { return m_error; }
+    bool parado() const { return m_parado; }
     // The file ended before the section's end that the first pass found: it has been cut
     // or rewritten since.
     bool acortado() const { return m_acortado; }
@@ -123,6 +156,7 @@ private:
     enum class Analisis { Fila, FaltaMas };
 
     bool carga();
+    bool fila();
     bool cargaLinea(qsizetype desde);
     Analisis analiza(bool final);
     bool descartaFila();
@@ -130,6 +164,8 @@ private:
     const FicheroIntercambio &m_fichero;
     QFile *m_dispositivo;
     qint64 m_maximo;
+    std::function<bool()> m_bloque;
+    bool m_parado = false;
     QByteArray m_buf;
     qsizetype m_ini = 0;   // the row's start in m_buf
     qsizetype m_lleno = 0; // bytes of m_buf read

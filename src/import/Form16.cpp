@@ -79,8 +79,12 @@ void Form16::ImportaDades()
     m_importando = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QCoreApplication::processEvents();
+    // Both passes over the file show their progress and let the window process its events.
     m_resultado = importaIntercambio(fichero, modulo1().ConexionBD, [this](const ProgresoIntercambio &p) {
-        lblText->setText(QStringLiteral("%1   %2 / %3").arg(TextoProgreso).arg(p.hechas).arg(p.total));
+        if (p.contando)
+            lblText->setText(QStringLiteral("%1   %2").arg(TextoProgreso).arg(p.hechas));
+        else
+            lblText->setText(QStringLiteral("%1   %2 / %3").arg(TextoProgreso).arg(p.hechas).arg(p.total));
         QCoreApplication::processEvents();
         return !ImportacionCancelada;
     });
@@ -90,7 +94,7 @@ void Form16::ImportaDades()
     // One box says what became of the file.
     const ResumenIntercambio &r = m_resultado;
     ui::Icon icono = ui::Icon::Information;
-    if (!r.empezada || !r.error.isEmpty())
+    if (!r.cancelada && (!r.empezada || !r.error.isEmpty()))
         icono = ui::Icon::Critical;
     else if (r.conAvisos())
         icono = ui::Icon::Exclamation;

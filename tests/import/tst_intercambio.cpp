@@ -201,9 +201,9 @@ void cambia(const QString &path, const QString &como, qint64 corte)
         QFile f(path);
         QVERIFY(f.open(QIODevice::Append));
         f.write("7;2010-01-01;10:00\r\n");
-    } else if (como == "rewritten") {
+    } else if (como.startsWith("rewritten")) {
         // The same size, another row, and the time of the change set apart from the first
-        // reading's whatever the clock's grain.
+        // reading's whatever the clock's grain, or put back as it was.
         struct stat st {};
         QCOMPARE(::stat(nativo.constData(), &st), 0);
         QFile f(path);
@@ -211,9 +211,44 @@ void cambia(const QString &path, const QString &como, qint64 corte)
         QVERIFY(f.seek(corte));
         f.write("9");
         f.close();
-        const timespec veces[2] = {st.st_atim, {st.st_mtim.tv_sec - 3600, st.st_mtim.tv_nsec}};
+        const timespec modificado =
+            como == "rewritten" ? timespec{st.st_mtim.tv_sec - 3600, st.st_mtim.tv_nsec} : st.st_mtim;
+        const timespec veces[2] = {st.st_atim, modificado};
         QCOMPARE(::utimensat(AT_FDCWD, nativo.constData(), veces, 0), 0);
+        QCOMPARE(::stat(nativo.constData(), &st), 0);
+        QCOMPARE(st.st_mtim.tv_nsec, modificado.tv_nsec);
+    } else if (como == "replaced") {
+        // Another file of the same size and times written beside it and renamed over it, as
+        // an editor saves.
+        struct stat st {};
+        QCOMPARE(::stat(nativo.constData(), &st), 0);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray otro = f.readAll();
+        f.close();
+        otro[corte] = '9';
+        const QString nuevo = path + ".new";
+        QFile n(nuevo);
+        QVERIFY(n.open(QIODevice::WriteOnly));
+        n.write(otro);
+        n.close();
+        const timespec veces[2] = {st.st_atim, st.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(nuevo).constData(), veces, 0), 0);
+        QCOMPARE(::rename(QFile::encodeName(nuevo).constData(), nativo.constData()), 0);
     }
+}
+
+// The bytes this process has read from files so far (every read call counted, whatever
+// the file and whether it came from the disk or the cache).
+qint64 bytesLeidos()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &l : io.readAll().split('\n'))
+        if (l.startsWith("rchar:"))
+            return l.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 } // namespace
@@ -324,11 +359,12 @@ private Q_SLOTS:
         const QString path = escribe(*m_home, "obra.qv90", toCp1252(file));
 
         QStringList tablasVistas;
-        const ResumenIntercambio r = importaIntercambio(path, modulo1().ConexionBD, [&](const ProgresoIntercambio &p) {
-            if (tablasVistas.isEmpty() || tablasVistas.last() != p.tabla)
-                tablasVistas << p.tabla;
-            return true;
-        });
+        const ResumenIntercambio r =
+            importaIntercambio(path, modulo1().ConexionBD, [&](const ProgresoIntercambio &p) {
+                if (!p.contando && (tablasVistas.isEmpty() || tablasVistas.last() != p.tabla))
+                    tablasVistas << p.tabla;
+                return true;
+            });
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QVERIFY(r.empezada);
         // The import's order of tables, whatever the file's.
@@ -845,7 +881,7 @@ private Q_SLOTS:
         int avisos = 0;
         const ResumenIntercambio r =
             importaIntercambio(escribe(*m_home, "big.qv90", file), modulo1().ConexionBD,
-                               [&](const ProgresoIntercambio &p) { return ++avisos < 3 || p.hechas == 0; });
+                               [&](const ProgresoIntercambio &p) { return p.contando || ++avisos < 3 || p.hechas == 0; });
         QVERIFY(r.cancelada);
         QVERIFY(r.error.isEmpty());
         const qint64 guardadas = r.guardadas();
@@ -854,6 +890,27 @@ private Q_SLOTS:
         QCOMPARE(cuenta("DiaBorrado"), int(guardadas));
         QVERIFY(r.resumen().startsWith(
             TextoPropio("The import was cancelled: %1 rows were stored before it.").arg(guardadas)));
+    }
+
+    // A row of many MB is read block by block with the progress heard after each, so Cancel
+    // acts inside it: nothing of it or after it is stored.
+    void cancelInsideALongRow()
+    {
+        const QByteArray file = "//DiaBorrado//\r\nLNumeroSerie;DFecha;THora\r\n1;2009-01-01;" +
+                                QByteArray(8 << 20, 'x') + "\r\n2;2009-01-01;10:00\r\n";
+        int enLaPrimera = 0; // calls of the writing pass before its first row is done
+        const ResumenIntercambio r =
+            importaIntercambio(escribe(*m_home, "long.qv90", file), modulo1().ConexionBD,
+                               [&](const ProgresoIntercambio &p) {
+                                   if (p.total > 0 && p.hechas == 0)
+                                       ++enLaPrimera;
+                                   return enLaPrimera < 3;
+                               });
+        QCOMPARE(enLaPrimera, 3);
+        QVERIFY(r.cancelada);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(cifras(r, "DiaBorrado"), QList<qint64>({0, 0, 0, 0}));
+        QCOMPARE(cuenta("DiaBorrado"), 0);
     }
 
     // The window: the file's name, the progress text, one summary box, nothing written to
@@ -1210,6 +1267,8 @@ private Q_SLOTS:
         QTest::newRow("cut between two sections") << "cut before a section" << 1000;
         QTest::newRow("grown") << "grown" << 1000;
         QTest::newRow("rewritten in place") << "rewritten" << 1000;
+        QTest::newRow("rewritten in place, its time put back") << "rewritten, its time put back" << 1000;
+        QTest::newRow("replaced under its name, its time kept") << "replaced" << 1000;
     }
     void fileChangedWhileRead()
     {
@@ -1230,7 +1289,10 @@ private Q_SLOTS:
         intercambio::FicheroIntercambio f;
         const Resultado<> abierto = f.abre(path);
         QVERIFY2(abierto, qPrintable(abierto ? QString() : abierto.error().text));
-        cambia(path, change, change == "cut" ? linea400 : change == "rewritten" ? segunda - 20 : segunda);
+        cambia(path, change,
+               change == "cut"                                       ? linea400
+               : change.startsWith("rewritten") || change == "replaced" ? segunda - 20
+                                                                       : segunda);
         if (QTest::currentTestFailed())
             return;
         const ResumenIntercambio r = CarregaCsv(f, modulo1().ConexionBD);
@@ -1245,26 +1307,41 @@ private Q_SLOTS:
                  qPrintable(r.resumen()));
     }
 
-    // The same in the window: the box is a failure's, with its icon.
-    void windowReportsAFileCutWhileRead()
+    // The same in the window, the file changed while its rows are written: the box is a
+    // failure's, with its icon. A rewrite that puts the file's time back is seen too.
+    void windowReportsAFileChangedWhileRead_data()
     {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("row"); // where the change is made
+        QTest::addColumn<int>("stored");
+        QTest::newRow("cut") << "cut" << 400 << 400;
+        QTest::newRow("rewritten in place, its time put back") << "rewritten, its time put back" << 900 << 1000;
+    }
+    void windowReportsAFileChangedWhileRead()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, row);
+        QFETCH(int, stored);
         QByteArray file = "//DiaBorrado//\r\n" + kEvento.toLatin1() + "\r\n";
         qint64 corte = 0;
         for (int i = 0; i < 1000; ++i) {
-            if (i == 400)
+            if (i == row)
                 corte = file.size();
             file += QByteArray::number(i) + ";2009-01-01;10:00\r\n";
         }
+        // A rewrite changes the row's hour: "19:00", still a row of its own.
+        if (change != "cut")
+            corte += QByteArray::number(row).size() + qsizetype(strlen(";2009-01-01;1"));
         const QString path = escribe(*m_home, "cut.qv90", file);
         modulo1().FicheroImportar = path;
         slxtest::Answers answers;
-        // Cut once the first reading is over: the first progress of the rows is shown.
+        // Changed once the first reading is over: the first progress of the rows is shown.
         QTimer corta;
         connect(&corta, &QTimer::timeout, [&] {
             auto *f = qobject_cast<Form16 *>(FormRegistry::instance("Form16"));
             if (f && f->lblText->text().contains(" / ")) {
                 corta.stop();
-                QCOMPARE(::truncate(QFile::encodeName(path).constData(), corte), 0);
+                cambia(path, change, corte);
             }
         });
         corta.start(0);
@@ -1277,7 +1354,82 @@ private Q_SLOTS:
                                  "to it), so what was read is not the whole file. Import it again once it is complete.")
                          .arg("cut.qv90")),
                  qPrintable(answers.shown().first().text));
-        QCOMPARE(cuenta("DiaBorrado"), 400);
+        QCOMPARE(cuenta("DiaBorrado"), stored);
+    }
+
+    // A file that is no exchange file is refused from its first bytes, however big: a 4 GiB
+    // file (sparse: it costs no disk) is not read to its end to find its first line.
+    void windowRefusesAFileThatIsNoExchangeFileFromItsStart_data()
+    {
+        QTest::addColumn<QByteArray>("start"); // the rest is zeros
+        QTest::newRow("zeros") << QByteArray();
+        QTest::newRow("a renamed video") << QByteArray("\0\0\0\x20" "ftypisom\0\0\x02\0isomiso2avc1mp41", 32);
+        QTest::newRow("a marker that does not end") << QByteArray("\xEF\xBB\xBF//Programacion");
+        QTest::newRow("blank lines, then zeros") << QByteArray(8192, '\n');
+    }
+    void windowRefusesAFileThatIsNoExchangeFileFromItsStart()
+    {
+        QFETCH(QByteArray, start);
+        const QString path = escribe(*m_home, "video.qv90", start);
+        QCOMPARE(::truncate(QFile::encodeName(path).constData(), qint64(4) << 30), 0);
+        modulo1().FicheroImportar = path;
+        slxtest::Answers answers;
+        const qint64 antes = bytesLeidos();
+        QVERIFY(antes >= 0);
+        abreVentana("Form16", true);
+        const qint64 leidos = bytesLeidos() - antes;
+        QVERIFY2(leidos < (qint64(16) << 20), qPrintable(QString::number(leidos)));
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(answers.shown().first().icon, ui::Icon::Critical);
+        QCOMPARE(answers.shown().first().text,
+                 TextoPropio("The file %1 does not begin with a section marker (a line such as \"//Programacion//\"): "
+                             "it is not an exchange file.")
+                     .arg("video.qv90"));
+        QVERIFY(!FormRegistry::instance("Form16"));
+    }
+
+    // The first pass over a long file (finding its sections and counting their rows) shows
+    // its count as it goes and hears Cancel: nothing is stored.
+    void windowCancelWhileCounting()
+    {
+        QByteArray file = "//DiaBorrado//\r\nLNumeroSerie;DFecha;THora\r\n";
+        const int total = 300000; // 6 MB
+        for (int i = 0; i < total; ++i)
+            file += QByteArray::number(i) + ";2009-01-01;10:00\r\n";
+        modulo1().FicheroImportar = escribe(*m_home, "big.qv90", file);
+        file.clear();
+        slxtest::Answers answers;
+        // The counts shown while counting; Cancel is pressed once the count has moved twice.
+        QList<qint64> contadas;
+        bool escritas = false; // the rows' progress was shown
+        QTimer mira;
+        connect(&mira, &QTimer::timeout, [&] {
+            auto *f = qobject_cast<Form16 *>(FormRegistry::instance("Form16"));
+            if (!f)
+                return;
+            const QString t = f->lblText->text();
+            escritas = escritas || t.contains(" / ");
+            const QRegularExpressionMatch m = QRegularExpression("^Importando datos   (\\d+)$").match(t);
+            if (!m.hasMatch() || escritas)
+                return;
+            const qint64 n = m.captured(1).toLongLong();
+            if (n > 0 && (contadas.isEmpty() || contadas.last() != n))
+                contadas << n;
+            if (contadas.size() == 2) {
+                mira.stop();
+                QTest::mouseClick(f->sscmdCancel, Qt::LeftButton);
+            }
+        });
+        mira.start(0);
+        abreVentana("Form16", true);
+        QCOMPARE(contadas.size(), 2);
+        QVERIFY(contadas.first() < contadas.last());
+        QVERIFY(!escritas);
+        QCOMPARE(cuenta("DiaBorrado"), 0);
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(answers.shown().first().text,
+                 TextoPropio("The import was cancelled: %1 rows were stored before it.").arg(0));
+        QCOMPARE(answers.shown().first().icon, ui::Icon::Exclamation);
     }
 
     // Only a regular file is read: a pipe, a folder or a device is refused at once with a
