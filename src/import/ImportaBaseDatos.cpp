@@ -466,6 +466,12 @@ ResumenFusion ImportaBaseDatos(const QString &origen, QSqlDatabase destino, cons
         if (tabla.compare(QLatin1String("Configuracion"), Qt::CaseInsensitive) != 0)
             copiaTabla(*fuente, d, tabla, &r, progreso);
     }
+    // The keys of the program's tables are unique in an intact file: one it holds twice
+    // stands where another row was (a page written over another).
+    if (r.repetidas > 0)
+        r.danos << TextoPropio("%1 of its rows repeat the key of an earlier row, which an intact file never holds: "
+                               "rows may be missing where they stand")
+                       .arg(numeroAgrupado(r.repetidas));
     return r;
 }
 

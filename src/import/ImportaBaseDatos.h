@@ -38,12 +38,16 @@ struct ResumenFusion {
     bool empezada() const { return error.isEmpty(); }
     // Every table was read and every row is now in the destination (stored or already
     // there); a table the program does not have is reported but is no loss. A file with
-    // damaged tables is not taken for a sound one, even when they hold nothing merged.
+    // damaged tables, or one that holds a key twice (the keys of the program's tables are
+    // unique in an intact file), is not taken for a sound one.
     bool sinPerdidas() const
     {
-        return empezada() && rechazadas == 0 && tablasIlegibles.isEmpty() && tablasDanadas.isEmpty() &&
-               danos.isEmpty();
+        return empezada() && rechazadas == 0 && repetidas == 0 && tablasIlegibles.isEmpty() &&
+               tablasDanadas.isEmpty() && danos.isEmpty();
     }
+    // The merge found nothing to report beyond rows added and rows already in the
+    // database: the file may go (a backup is deleted only then).
+    bool sinHallazgos() const { return sinPerdidas() && tablasOmitidas.isEmpty(); }
     // The summary shown to the user.
     QString resumen() const;
 };

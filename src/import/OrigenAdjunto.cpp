@@ -99,6 +99,7 @@ public:
                 TextoPropio("The database %1 cannot be opened: %2").arg(fichero, QString::fromUtf8(sqlite3_errmsg(db))));
         }
         m_funcion = db;
+        m_fichero = fichero;
         // The file is data: nothing its schema names runs while it is attached (SQLite's
         // defences for files from elsewhere); the connection gets its own settings back.
         m_antes = defiendeConexion(db);

@@ -3,6 +3,7 @@
 #include "base/Database.h"
 #include "base/TextoPropio.h"
 #include "import/ConexionSQLite.h"
+#include "import/DiarioWal.h"
 #include "import/NombresDatos.h"
 
 #include <QAtomicInt>
@@ -41,6 +42,7 @@ Resultado<> OrigenSQLite::abre(const QString &fichero)
 {
     if (!QFile::exists(fichero))
         return fallo(TextoPropio("The file %1 does not exist.").arg(fichero));
+    m_fichero = fichero;
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_propia);
     m_db.setDatabaseName(uriOrigenSQLite(fichero));
     m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
@@ -88,7 +90,9 @@ void OrigenSQLite::compruebaFichero()
         ignoraba = q.value(0).toInt() != 0;
     q.exec(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
     const QString esquema = m_esquema.isEmpty() ? QString() : m_esquema;
-    if (!q.exec(QStringLiteral("PRAGMA %1quick_check(%2)").arg(esquema).arg(kFallos))) {
+    // The whole check: a quick one does not compare an index with its table, and so misses
+    // a page written over another table's page or a changed bit of a key.
+    if (!q.exec(QStringLiteral("PRAGMA %1integrity_check(%2)").arg(esquema).arg(kFallos))) {
         m_danos << q.lastError().text();
     } else {
         while (q.next()) {
@@ -102,6 +106,12 @@ void OrigenSQLite::compruebaFichero()
     q.finish();
     q.exec(ignoraba ? QStringLiteral("PRAGMA ignore_check_constraints = ON")
                     : QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+    // Pages of the log that SQLite did not replay hold rows the merge never saw.
+    if (!m_fichero.isEmpty()) {
+        const LecturaDiario diario = leeDiarioWalDe(m_fichero);
+        if (!diario.entero())
+            m_danos << diario.dano(QFileInfo(m_fichero).fileName() + QStringLiteral("-wal"));
+    }
 }
 
 Resultado<QStringList> OrigenSQLite::columnasLeibles(const QString &tabla) const

@@ -33,11 +33,13 @@ protected:
     // A column read for the conversion: a text comes as its bytes, so that what is not
     // UTF-8 is seen as such.
     static QString enBytes(const QString &columnaEntreComillas);
-    // The check of the file's pages (PRAGMA quick_check) into danos().
+    // The check of the file (PRAGMA integrity_check: its pages, and every index against its
+    // table) and of the write-ahead log beside it into danos().
     void compruebaFichero();
     // Rows of q are what siguienteFila gives from now on.
     void leeDe(std::unique_ptr<QSqlQuery> q);
     QSqlDatabase m_db;
+    QString m_fichero; // the source file, as opened
 
 private:
     QString m_esquema;

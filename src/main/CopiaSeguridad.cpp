@@ -94,15 +94,38 @@ void CopiaSeguridad::quitaMarca()
 
 std::optional<CopiaSeguridad::Inacabada> CopiaSeguridad::fusionInacabada()
 {
+    // What the box needs of a line: far more than any date or path the program writes.
+    constexpr qsizetype kInicio = 4096;
     QFile marca(ficheroMarca());
     if (!QFileInfo(marca.fileName()).isFile() || !marca.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QList<QByteArray> lineas = marca.read(64 * 1024).split('\n');
+    // The first two lines, each kept up to kInicio bytes; the second one's characters
+    // counted to its end (a byte that does not continue a UTF-8 sequence starts one).
+    QByteArray lineas[2];
+    qint64 caracteres = 0;
+    int linea = 0;
+    while (linea < 2) {
+        const QByteArray bloque = marca.read(64 * 1024);
+        if (bloque.isEmpty())
+            break;
+        for (qsizetype i = 0; i < bloque.size() && linea < 2; ++i) {
+            const char c = bloque.at(i);
+            if (c == '\n') {
+                ++linea;
+                continue;
+            }
+            if (lineas[linea].size() < kInicio)
+                lineas[linea] += c;
+            if (linea == 1 && (quint8(c) & 0xC0) != 0x80)
+                ++caracteres;
+        }
+    }
     marca.close();
     marca.remove();
     Inacabada i;
-    i.inicio = QDateTime::fromString(QString::fromUtf8(lineas.value(0)), Qt::ISODate);
-    i.aparte = QString::fromUtf8(lineas.value(1));
+    i.inicio = QDateTime::fromString(QString::fromUtf8(lineas[0]), Qt::ISODate);
+    i.aparte = QString::fromUtf8(lineas[1]);
+    i.caracteres = caracteres;
     return i;
 }
 

@@ -27,11 +27,12 @@ public:
     static void quitaMarca();
 
     struct Inacabada {
-        QString aparte;   // where the backup is kept
-        QDateTime inicio; // when its merge started
+        QString aparte;        // where the backup is kept (its first characters, for a long line)
+        qint64 caracteres = 0; // the characters of that line in the mark
+        QDateTime inicio;      // when its merge started
     };
-    // The merge a previous run started and never ended, from the mark it left; the
-    // mark goes, so that it is told once.
+    // The merge a previous run started and never ended, from the mark it left (read in
+    // blocks, whatever its size); the mark goes, so that it is told once.
     static std::optional<Inacabada> fusionInacabada();
 };
 

@@ -9,6 +9,7 @@
 #include "base/FormRegistry.h"
 #include "base/MessageBox.h"
 #include "base/Modulo1.h"
+#include "base/TextoCitado.h"
 #include "base/TextoPropio.h"
 #include "base/Ventanas.h"
 #include "import/ImportaBaseDatos.h"
@@ -319,8 +320,9 @@ bool Form1::fusiona(const QString &fichero, ResumenFusion *resultado)
 
 void Form1::muestraResumen(const ResumenFusion &r)
 {
+    // A merge that found damage, refused rows or left a table unread warns.
     ui::MsgBox(oLocGuru().GetS(144) + QLatin1String("\n\n") + r.resumen(),
-               r.sinPerdidas() ? ui::Icon::Information : ui::Icon::Critical, ui::OkOnly, this);
+               r.sinPerdidas() ? ui::Icon::Information : ui::Icon::Exclamation, ui::OkOnly, this);
 }
 
 void Form1::ImportaBaseDatos()
@@ -339,13 +341,16 @@ void Form1::ImportaCopiaSeguridad()
     // A merge of a backup that a previous run started and never ended is told once.
     if (const auto inacabada = CopiaSeguridad::fusionInacabada()) {
         show();
+        // The mark is a file in the folder that anything may have changed: what it names is
+        // quoted short, though a path the program wrote there (the folder, a dated name) whole.
+        const QString aparte =
+            citaInicio(inacabada->aparte, inacabada->caracteres, DataFolder::path().size() + 1 + kCitaMaxima);
         ui::MsgBox(oLocGuru().GetS(178) + QLatin1String("\n\n") +
                        TextoPropio("The merge of the backup %1 that started on %2 did not end (the program was stopped "
                                    "during it): some of its rows may be missing from the database. The backup is kept "
                                    "as %3.")
                            .arg(QStringLiteral("backupSLX90.bak"),
-                                inacabada->inicio.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-                                inacabada->aparte),
+                                inacabada->inicio.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")), aparte),
                    ui::Icon::Critical, ui::OkOnly, this);
     }
     const QString copia = DataFolder::file(QStringLiteral("backupSLX90.bak"));
@@ -369,10 +374,11 @@ void Form1::ImportaCopiaSeguridad()
     const bool empezada = fusiona(aparte, &r);
     m.FicheroImportar.clear();
     CopiaSeguridad::quitaMarca();
-    // Deleted when every row of it is in the database, and the summary shown as the
-    // import command shows it; otherwise it stays aside and the user is told once where
-    // it is and why.
-    if (empezada && r.sinPerdidas()) {
+    // Deleted when every row of it is in the database and the merge found nothing else to
+    // report, and the summary shown as the import command shows it; otherwise (damage,
+    // refused rows, keys it holds twice, a table not read or not imported) it stays aside
+    // with its logs and the user is told once where it is and why.
+    if (empezada && r.sinHallazgos()) {
         if (!CopiaSeguridad::borra(aparte))
             ui::MsgBox(TextoPropio("The file %1 could not be deleted.").arg(aparte), ui::Icon::Critical, ui::OkOnly,
                        this);
@@ -383,7 +389,7 @@ void Form1::ImportaCopiaSeguridad()
                    QLatin1String("\n\n") +
                    TextoPropio("The backup %1 could not be merged whole; it is kept as %2.")
                        .arg(QFileInfo(copia).fileName(), aparte),
-               ui::Icon::Critical, ui::OkOnly, this);
+               empezada ? ui::Icon::Exclamation : ui::Icon::Critical, ui::OkOnly, this);
 }
 
 void Form1::SSCommandProgramacion_Click()

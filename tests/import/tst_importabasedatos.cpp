@@ -1,12 +1,14 @@
 // The database merge over Access files of the original program and SQLite
 // databases of this program.
 
+#include "FicherosDanados.h"
 #include "OrdinaryUser.h"
 #include "TestSupport.h"
 #include "VerificaResultado.h"
 #include "base/Database.h"
 #include "base/Modulo1.h"
 #include "base/TextoPropio.h"
+#include "import/ConexionSQLite.h"
 #include "import/ImportaBaseDatos.h"
 #include "import/NombresDatos.h"
 
@@ -19,6 +21,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 #include <clocale>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1340,6 +1343,244 @@ private Q_SLOTS:
             QVERIFY2(nombradas.contains(t), qPrintable(r.resumen()));
         QCOMPARE(cuenta("Programacion"), 2);
         QVERIFY(r.resumen().contains(r.danos.first()));
+    }
+
+    // A copy of a database taken with its write-ahead log, the log damaged: SQLite replays
+    // nothing of the transaction that lives only there and its own check says ok, but the
+    // file is named as damaged (the rows it could read merged); the log whole, it is whole.
+    void sqliteSourceWithADamagedLog_data()
+    {
+        QTest::addColumn<QString>("dano");
+        QTest::addColumn<bool>("adjunta");
+        QTest::addColumn<int>("anadidas");
+        for (bool adjunta : {true, false}) {
+            const char *como = adjunta ? "attached" : "own connection";
+            QTest::newRow(qPrintable(QString("whole, %1").arg(como))) << "" << adjunta << 303;
+            QTest::newRow(qPrintable(QString("a bit of the last frame, %1").arg(como))) << "bit" << adjunta << 3;
+            QTest::newRow(qPrintable(QString("a log cut short, %1").arg(como))) << "cut" << adjunta << 3;
+            QTest::newRow(qPrintable(QString("no log at all, %1").arg(como))) << "no log" << adjunta << 3;
+        }
+    }
+    void sqliteSourceWithADamagedLog()
+    {
+        QFETCH(QString, dano);
+        QFETCH(bool, adjunta);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        const QString path = home.file("copy.db");
+        QVERIFY(slxtest::creaBaseConDiario(path, 3, 300));
+        if (dano == "bit") {
+            QVERIFY(slxtest::cambiaBit(path + "-wal", -100, 3));
+        } else if (dano == "cut") {
+            QVERIFY(QFile::resize(path + "-wal", QFileInfo(path + "-wal").size() - 1000));
+        } else if (dano == "no log") {
+            QFile f(path + "-wal");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray("this file lies where the log would be, and holds no log").repeated(100));
+        }
+        {
+            // SQLite's own check sees nothing wrong.
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+            db.setConnectOptions("QSQLITE_OPEN_READONLY");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA quick_check") && q.next());
+            QCOMPARE(q.value(0).toString(), QString("ok"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("check");
+        const QByteArray diario = [&] {
+            QFile f(path + "-wal");
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        QSqlDatabase destino = modulo1().ConexionBD;
+        if (!adjunta) {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
+            other.setDatabaseName(home.file("slx90.db"));
+            QVERIFY(other.open());
+            destino = other;
+        }
+        const ResultadoFusion r = ImportaBaseDatos(path, destino);
+        if (!adjunta) {
+            destino.close();
+            destino = QSqlDatabase();
+            QSqlDatabase::removeDatabase("destination-without-uri");
+        }
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        QTEST(int(r.anadidas), "anadidas");
+        QTEST(cuenta("DiaBorrado"), "anadidas");
+        QCOMPARE(r.sinPerdidas(), dano.isEmpty());
+        QCOMPARE(r.danos.isEmpty(), dano.isEmpty());
+        if (!dano.isEmpty()) {
+            QVERIFY2(r.danos.first().contains("copy.db-wal"), qPrintable(r.resumen()));
+            QVERIFY(r.resumen().contains(r.danos.first()));
+        }
+        // The log is left as it was, for the file to be kept with it.
+        QFile f(path + "-wal");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), diario);
+    }
+
+    // Damage that SQLite's quick check does not see: a page of intervals written over the
+    // erasure dates' page (a phantom date stored, the real one lost), one bit of a key in a
+    // page of intervals (a day of 2109). The whole check names it.
+    void damageOnlyTheWholeCheckSees_data()
+    {
+        QTest::addColumn<QString>("dano");
+        QTest::addColumn<bool>("adjunta");
+        for (const char *d : {"page over another table's", "a bit of a key"})
+            for (bool adjunta : {true, false})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(d, adjunta ? "attached" : "own connection")))
+                    << QString(d) << adjunta;
+    }
+    void damageOnlyTheWholeCheckSees()
+    {
+        QFETCH(QString, dano);
+        QFETCH(bool, adjunta);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        const QString path = home.file("damaged.db");
+        {
+            Fuente src(path);
+            QVERIFY(src.exec(intervalos(300)));
+            QVERIFY(src.exec("INSERT INTO DiaBorrado VALUES (5, '2008-10-20', '12:40')"));
+            QVERIFY(src.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        QVERIFY(!QFileInfo(path + "-wal").size());
+        const int intervalos = slxtest::paginaHoja(path, "Intervalos");
+        const int fechas = slxtest::paginaHoja(path, "DiaBorrado");
+        QVERIFY(intervalos > 0 && fechas > 0 && intervalos != fechas);
+        if (dano == "a bit of a key")
+            QVERIFY(slxtest::cambiaBitEnPagina(path, intervalos, "2009-01-0", 1, 0));
+        else
+            QVERIFY(slxtest::copiaPagina(path, intervalos, fechas));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+            db.setConnectOptions("QSQLITE_OPEN_READONLY");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA quick_check") && q.next());
+            QCOMPARE(q.value(0).toString(), QString("ok"));
+            QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
+            QVERIFY(q.value(0).toString() != "ok");
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("check");
+
+        QSqlDatabase destino = modulo1().ConexionBD;
+        if (!adjunta) {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
+            other.setDatabaseName(home.file("slx90.db"));
+            QVERIFY(other.open());
+            destino = other;
+        }
+        const ResultadoFusion r = ImportaBaseDatos(path, destino);
+        if (!adjunta) {
+            destino.close();
+            destino = QSqlDatabase();
+            QSqlDatabase::removeDatabase("destination-without-uri");
+        }
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        QVERIFY2(!r.danos.isEmpty(), qPrintable(r.resumen()));
+        QVERIFY(!r.sinPerdidas());
+        QVERIFY(r.resumen().contains(r.danos.first()));
+    }
+
+    // An Access file with one page of intervals written over another: 23 keys twice, 23
+    // intervals gone. Merged as far as it reads, and named as damaged.
+    void accessHoldingKeysTwiceIsDamaged()
+    {
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        const QByteArray d = slxtest::accessConPaginaRepetida();
+        QVERIFY(!d.isEmpty());
+        const QString path = home.file("damaged.mdb");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(d);
+        f.close();
+        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        QCOMPARE(r.repetidas, qint64(23));
+        QCOMPARE(r.duplicadas, qint64(0));
+        QCOMPARE(cuenta("Intervalos"), 177);
+        QCOMPARE(r.anadidas, qint64(291 - 23));
+        QVERIFY(!r.sinPerdidas());
+        QCOMPARE(r.danos.size(), 1);
+        const QString text = r.resumen();
+        QVERIFY2(text.contains(TextoPropio("Rows whose key the file itself holds twice (stored once): %1").arg(23)),
+                 qPrintable(text));
+        QVERIFY2(text.contains(TextoPropio("The file is damaged; what could be read of it was merged:")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(r.danos.first()), qPrintable(text));
+    }
+
+    // Every connection a source is read through runs under SQLite's defences for files from
+    // elsewhere while it is read: its own, or the program's while the source is attached to it.
+    void sourceConnectionsAreDefended_data()
+    {
+        QTest::addColumn<bool>("adjunta");
+        QTest::newRow("attached") << true;
+        QTest::newRow("own connection") << false;
+    }
+    void sourceConnectionsAreDefended()
+    {
+        QFETCH(bool, adjunta);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        {
+            Fuente src(home.file("other.db"));
+            QVERIFY(src.exec(intervalos(1200)));
+        }
+        QSqlDatabase destino = modulo1().ConexionBD;
+        if (!adjunta) {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
+            other.setDatabaseName(home.file("slx90.db"));
+            QVERIFY(other.open());
+            destino = other;
+        }
+        const auto defensas = [](const QSqlDatabase &db) {
+            sqlite3 *h = conexionSQLite(db);
+            int defensiva = -1, confiado = -1;
+            if (h) {
+                sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensiva);
+                sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &confiado);
+            }
+            return QPair<int, int>(defensiva, confiado);
+        };
+        const QPair<int, int> antes = defensas(destino);
+        // The connections that read the source, as the merge's progress sees them.
+        QStringList vistas, indefensas;
+        const ResultadoFusion r = ImportaBaseDatos(home.file("other.db"), destino, [&] {
+            for (const QString &nombre : QSqlDatabase::connectionNames()) {
+                const QSqlDatabase db = QSqlDatabase::database(nombre, false);
+                const bool fuente = adjunta ? nombre == destino.connectionName()
+                                            : db.isOpen() && nombre != destino.connectionName() &&
+                                                  nombre != modulo1().ConexionBD.connectionName();
+                if (!fuente)
+                    continue;
+                vistas << nombre;
+                if (defensas(db) != QPair<int, int>(1, 0))
+                    indefensas << nombre;
+            }
+        });
+        const QPair<int, int> despues = defensas(destino);
+        if (!adjunta) {
+            destino.close();
+            destino = QSqlDatabase();
+            QSqlDatabase::removeDatabase("destination-without-uri");
+        }
+        QVERIFY2(r.sinPerdidas(), qPrintable(r.resumen()));
+        QCOMPARE(r.anadidas, qint64(1200));
+        QVERIFY(!vistas.isEmpty());
+        QVERIFY2(indefensas.isEmpty(), qPrintable(indefensas.join(", ")));
+        // The program's connection gets its own settings back.
+        QCOMPARE(despues, antes);
     }
 
     void badSourcesWriteNothing_data()

@@ -1,6 +1,7 @@
 // The start-up and shutdown of the main window on a real data folder: settings
 // file, language, database, backup merge and command line.
 
+#include "FicherosDanados.h"
 #include "Helpers.h"
 #include "TestSupport.h"
 #include "base/DataFolder.h"
@@ -8,6 +9,7 @@
 #include "base/Database.h"
 #include "base/FormRegistry.h"
 #include "base/Modulo1.h"
+#include "base/TextoCitado.h"
 #include "base/TextoPropio.h"
 #include "base/Ventanas.h"
 #include "import/NombresDatos.h"
@@ -632,22 +634,55 @@ private Q_SLOTS:
         QCOMPARE(QDir(home.path()).entryList({"backupSLX90 *.bak"}, QDir::Files).size(), 1);
     }
 
+    // A backup that could not be read (critical icon), or was merged as far as it could be read
+    // with something to report beyond rows added and already stored (warning icon): kept, with
+    // its log, under one dated name.
     void backupThatCannotBeMergedIsKept_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("damaged") << "damaged";
-        QTest::newRow("pipe") << "pipe";
-        QTest::newRow("refused rows") << "refused";
-        QTest::newRow("access cut short") << "access cut short";
-        QTest::newRow("access with a damaged list of tables") << "access list";
+        QTest::addColumn<bool>("empezada");
+        QTest::newRow("damaged") << "damaged" << false;
+        QTest::newRow("pipe") << "pipe" << false;
+        QTest::newRow("refused rows") << "refused" << true;
+        QTest::newRow("access cut short") << "access cut short" << false;
+        QTest::newRow("access with a damaged list of tables") << "access list" << true;
+        QTest::newRow("a bit of its log's last frame") << "log bit" << true;
+        QTest::newRow("a log that is no log") << "no log" << true;
+        QTest::newRow("a page written over another table's") << "page" << true;
+        QTest::newRow("access holding keys twice") << "access keys twice" << true;
+        QTest::newRow("a table the program does not have") << "foreign table" << true;
     }
     void backupThatCannotBeMergedIsKept()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, empezada);
         slxtest::DataHome home;
         QVERIFY(home.seed());
         const QString backup = home.file("backupSLX90.bak");
-        if (kind == "damaged") {
+        if (kind == "log bit" || kind == "no log") {
+            // Its newest rows live only in its log.
+            QVERIFY(slxtest::creaBaseConDiario(backup, 3, 300));
+            if (kind == "log bit")
+                QVERIFY(slxtest::cambiaBit(backup + "-wal", -100, 3));
+            else
+                escribeIni(backup + "-wal", QByteArray("no log here; ").repeated(400));
+        } else if (kind == "page") {
+            QVERIFY(slxtest::creaBaseSQLite(
+                backup, {"CREATE TABLE DiaBorrado (LNumeroSerie, DFecha, THora, UNIQUE (LNumeroSerie, DFecha, THora))",
+                         "INSERT INTO DiaBorrado VALUES (5, '2008-10-20', '12:40')",
+                         "CREATE TABLE Programacion (LNumeroSerie PRIMARY KEY, TLocal)",
+                         "INSERT INTO Programacion VALUES (1, 'Bar'), (2, 'Pub')"}));
+            QVERIFY(slxtest::copiaPagina(backup, slxtest::paginaHoja(backup, "Programacion"),
+                                         slxtest::paginaHoja(backup, "DiaBorrado")));
+        } else if (kind == "access keys twice") {
+            const QByteArray d = slxtest::accessConPaginaRepetida();
+            QVERIFY(!d.isEmpty());
+            escribeIni(backup, d);
+        } else if (kind == "foreign table") {
+            QVERIFY(slxtest::creaBaseSQLite(backup, {"CREATE TABLE Programacion (LNumeroSerie, TLocal)",
+                                                     "INSERT INTO Programacion VALUES (1, 'Bar')",
+                                                     "CREATE TABLE Notas (Texto)", "INSERT INTO Notas VALUES ('n')"}));
+        } else if (kind == "damaged") {
             escribeIni(backup, QByteArray("SQLite format 3\0", 16) + QByteArray(2000, 'x'));
         } else if (kind == "pipe") {
             // Opened without waiting for a writer.
@@ -668,24 +703,35 @@ private Q_SLOTS:
                                                      "INSERT INTO Programacion VALUES (1, 15)",
                                                      "INSERT INTO Programacion VALUES (2, 999)"}));
         }
+        const QByteArray diario = [&] {
+            QFile l(backup + "-wal");
+            return l.open(QIODevice::ReadOnly) ? l.readAll() : QByteArray();
+        }();
         slxtest::Answers answers;
         Principal f;
         f->Form_Load();
-        const QStringList shown = criticos(answers);
-        QCOMPARE(shown.size(), 1);
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(answers.shown().first().icon, empezada ? ui::Icon::Exclamation : ui::Icon::Critical);
+        const QStringList shown = {answers.shown().first().text};
         QVERIFY(shown.first().startsWith(oLocGuru().GetS(178)));
+        const QString danado = TextoPropio("The file is damaged; what could be read of it was merged:");
         // The merge's reason, in the window's language.
-        const QString reason = kind == "damaged" ? TextoPropio("The list of tables of the database cannot be read: %1")
-                                                       .section(QLatin1String("%1"), 0, 0)
-                               : kind == "pipe"
-                                   ? TextoPropio("The file %1 is not a regular file (it is a folder, a device or a pipe): "
-                                                 "it cannot be imported.")
-                                         .section("%1", 1, 1)
-                               : kind == "refused"
-                                   ? TextoPropio("Rows refused: %1").arg(1)
-                               : kind == "access list"
-                                   ? nombreTabla("Intervalos") + ": " + TextoPropio("the file's list of tables does not name it")
-                                   : TextoPropio("The file %1 is damaged: %2.").section("%1", 1, 1).section("%2", 0, 0);
+        const QString reason =
+            kind == "log bit" || kind == "no log" ? danado + "\n"
+            : kind == "page"                      ? danado
+            : kind == "access keys twice"
+                ? TextoPropio("Rows whose key the file itself holds twice (stored once): %1").arg(23)
+            : kind == "foreign table"
+                ? TextoPropio("Tables this database does not have (not imported): %1").arg("Notas")
+            : kind == "damaged" ? TextoPropio("The list of tables of the database cannot be read: %1")
+                                      .section(QLatin1String("%1"), 0, 0)
+            : kind == "pipe" ? TextoPropio("The file %1 is not a regular file (it is a folder, a device or a pipe): "
+                                           "it cannot be imported.")
+                                   .section("%1", 1, 1)
+            : kind == "refused" ? TextoPropio("Rows refused: %1").arg(1)
+            : kind == "access list"
+                ? nombreTabla("Intervalos") + ": " + TextoPropio("the file's list of tables does not name it")
+                : TextoPropio("The file %1 is damaged: %2.").section("%1", 1, 1).section("%2", 0, 0);
         QVERIFY2(shown.first().contains(reason), qPrintable(shown.first()));
         // Kept aside under a dated name, named in the message; the next start does not run it again.
         QVERIFY(!QFile::exists(backup));
@@ -696,7 +742,38 @@ private Q_SLOTS:
         QVERIFY(modulo1().ConexionBD.isOpen());
         QVERIFY(f->SSCommandProgramacion->isEnabled());
         QVERIFY(!f->SSPanel1->isVisible());
-        QCOMPARE(cuenta("Programacion"), kind == "refused" ? 1 : kind == "access list" ? 2 : 0);
+        QCOMPARE(cuenta("Programacion"), kind == "refused" || kind == "foreign table"                             ? 1
+                                         : kind == "access list" || kind == "access keys twice" || kind == "page" ? 2
+                                                                                                                  : 0);
+        if (kind == "access keys twice")
+            QCOMPARE(cuenta("Intervalos"), 177);
+        if (kind == "page")
+            QCOMPARE(cuenta("DiaBorrado"), 0);
+        // A log goes with its backup, as it was: the rows only it holds are still there.
+        if (!diario.isEmpty()) {
+            QCOMPARE(cuenta("DiaBorrado"), 3);
+            QVERIFY(!QFile::exists(backup + "-wal"));
+            QFile l(home.file(aparte.first()) + "-wal");
+            QVERIFY(l.open(QIODevice::ReadOnly));
+            QCOMPARE(l.readAll(), diario);
+        }
+    }
+
+    // A mark of an unended merge whose second line is 200,000 characters long: the box
+    // quotes it short, as every message of the import quotes what it did not write.
+    void longMarkQuotedShort()
+    {
+        slxtest::DataHome home;
+        QVERIFY(home.seed());
+        escribeIni(home.file("backupSLX90.merging"), "2026-01-01T10:00:00Z\n" + QByteArray(200000, 'x') + "\n");
+        slxtest::Answers answers;
+        Principal f;
+        f->Form_Load();
+        const QStringList shown = criticos(answers);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().size() < 2000, qPrintable(QString::number(shown.first().size())));
+        QVERIFY2(shown.first().contains("xxxx... (" + numeroAgrupado(200000) + " "), qPrintable(shown.first()));
+        QVERIFY(!QFile::exists(home.file("backupSLX90.merging")));
     }
 
     void leeLineaComandos_data()

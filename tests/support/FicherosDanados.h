@@ -1,0 +1,34 @@
+#pragma once
+// Damaged sources built at run time from real files: a database of the program whose newest
+// rows live only in its write-ahead log, pages of an SQLite file written over others, bits
+// changed, and the Access fixture with one page of a table written over another.
+
+#include <QByteArray>
+#include <QString>
+
+namespace slxtest {
+
+// A database of the program at path with its write-ahead log beside it (path + "-wal"), as a
+// copy taken while its program was at work: enFichero erasure dates of device 5 in the file
+// itself, then one transaction of enDiario more, from 10:00 on, that lives only in the log.
+bool creaBaseConDiario(const QString &path, int enFichero, int enDiario);
+
+// Flips bit `bit` of the byte at offset of the file (an offset below zero counts from its end).
+bool cambiaBit(const QString &path, qint64 offset, int bit = 0);
+
+// The page size of an SQLite file, from its header; 0 when it cannot be read.
+int tamanoPagina(const QString &path);
+// A leaf page (numbered from 1) of a table of an SQLite file: its root when it is one, else
+// the first child of its root; 0 when it cannot be found.
+int paginaHoja(const QString &path, const QString &tabla);
+// Writes page `desde` of an SQLite file over its page `hasta`.
+bool copiaPagina(const QString &path, int desde, int hasta);
+// Changes one bit of the first occurrence of `texto` inside page `pagina` of an SQLite file,
+// in its byte `indice`; false when the page does not hold it.
+bool cambiaBitEnPagina(const QString &path, int pagina, const QByteArray &texto, int indice, int bit);
+
+// The Access fixture legacy-a.mdb with the first data page of its Intervalos (200 rows, 23 a
+// page) written over the second: 23 keys twice, 23 intervals gone. Empty when it cannot be made.
+QByteArray accessConPaginaRepetida();
+
+} // namespace slxtest
