@@ -1403,7 +1403,7 @@ private Q_SLOTS:
             QVERIFY(other.open());
             destino = other;
         }
-        const ResultadoFusion r = ImportaBaseDatos(path, destino);
+        const ResumenFusion r = ImportaBaseDatos(path, destino);
         if (!adjunta) {
             destino.close();
             destino = QSqlDatabase();
@@ -1479,7 +1479,7 @@ private Q_SLOTS:
             QVERIFY(other.open());
             destino = other;
         }
-        const ResultadoFusion r = ImportaBaseDatos(path, destino);
+        const ResumenFusion r = ImportaBaseDatos(path, destino);
         if (!adjunta) {
             destino.close();
             destino = QSqlDatabase();
@@ -1504,7 +1504,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(d);
         f.close();
-        const ResultadoFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QCOMPARE(r.repetidas, qint64(23));
         QCOMPARE(r.duplicadas, qint64(0));
@@ -1556,7 +1556,7 @@ private Q_SLOTS:
         const QPair<int, int> antes = defensas(destino);
         // The connections that read the source, as the merge's progress sees them.
         QStringList vistas, indefensas;
-        const ResultadoFusion r = ImportaBaseDatos(home.file("other.db"), destino, [&] {
+        const ResumenFusion r = ImportaBaseDatos(home.file("other.db"), destino, [&] {
             for (const QString &nombre : QSqlDatabase::connectionNames()) {
                 const QSqlDatabase db = QSqlDatabase::database(nombre, false);
                 const bool fuente = adjunta ? nombre == destino.connectionName()
