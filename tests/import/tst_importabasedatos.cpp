@@ -167,6 +167,56 @@ private:
     slxtest::OrdinaryUser m_usuario;
 };
 
+// The connection a merge writes through: the program's own, which attaches the source, or
+// (adjunta false) a second connection on slx90.db, which takes no file URIs and so cannot
+// attach it: the source is then read on a connection of its own. The second connection
+// is closed and removed with the object.
+class Destino {
+public:
+    Destino(const slxtest::DataHome &home, bool adjunta)
+        : m_propia(!adjunta)
+    {
+        if (m_propia) {
+            m_db = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
+            m_db.setDatabaseName(home.file("slx90.db"));
+            m_abierta = m_db.open();
+        } else {
+            m_db = modulo1().ConexionBD;
+        }
+    }
+    ~Destino()
+    {
+        if (!m_propia)
+            return;
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("destination-without-uri");
+    }
+    Destino(const Destino &) = delete;
+    Destino &operator=(const Destino &) = delete;
+    // False when the second connection did not open.
+    bool abierta() const { return m_abierta; }
+    const QSqlDatabase &db() const { return m_db; }
+
+private:
+    bool m_propia;
+    bool m_abierta = true;
+    QSqlDatabase m_db;
+};
+
+// Merges path through Destino(home, adjunta). A second connection that does not open fails
+// the test; nothing is merged then, and the summary says why.
+ResumenFusion fusiona(const slxtest::DataHome &home, const QString &path, bool adjunta)
+{
+    const Destino destino(home, adjunta);
+    if (!QTest::qVerify(destino.abierta(), "destino.abierta()", "", __FILE__, __LINE__)) {
+        ResumenFusion r;
+        r.error = "the second connection on slx90.db did not open: " + destino.db().lastError().text();
+        return r;
+    }
+    return ImportaBaseDatos(path, destino.db());
+}
+
 // legacy-a.mdb with the definition page of one table spoilt: the page that holds the
 // name of one of its columns loses its page type.
 QByteArray accessConTablaDanada(const QString &columna)
@@ -881,21 +931,7 @@ private Q_SLOTS:
         QVERIFY(home.openDatabase());
         const QString path = home.file("source.db");
         QVERIFY(slxtest::creaBaseSQLite(path, sql));
-        // A connection that takes no file URIs cannot attach the source: it is read on
-        // a connection of its own.
-        QSqlDatabase destino = modulo1().ConexionBD;
-        if (!adjunta) {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
-            db.setDatabaseName(home.file("slx90.db"));
-            QVERIFY(db.open());
-            destino = db;
-        }
-        const ResumenFusion r = ImportaBaseDatos(path, destino);
-        if (!adjunta) {
-            destino.close();
-            destino = QSqlDatabase();
-            QSqlDatabase::removeDatabase("destination-without-uri");
-        }
+        const ResumenFusion r = fusiona(home, path, adjunta);
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QVERIFY2(r.tablasIlegibles.isEmpty(), qPrintable(r.resumen()));
         QTEST(int(r.anadidas), "anadidas");
@@ -1093,19 +1129,7 @@ private Q_SLOTS:
             sql << QString("UPDATE %1 SET %2 = 300 WHERE rowid = 20")
                        .arg(tabla, tabla == "Intervalos" ? "ByTLeq" : "ByIntervalo");
         QVERIFY(slxtest::creaBaseSQLite(path, sql));
-        QSqlDatabase destino = modulo1().ConexionBD;
-        if (camino == "own connection") {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
-            db.setDatabaseName(home.file("slx90.db"));
-            QVERIFY(db.open());
-            destino = db;
-        }
-        const ResumenFusion r = ImportaBaseDatos(path, destino);
-        if (camino == "own connection") {
-            destino.close();
-            destino = QSqlDatabase();
-            QSqlDatabase::removeDatabase("destination-without-uri");
-        }
+        const ResumenFusion r = fusiona(home, path, camino != "own connection");
         QVERIFY2(r.empezada(), qPrintable(r.error));
         const int rechazadas = otraRechazada ? 2 : 1;
         QCOMPARE(r.rechazadas, qint64(rechazadas));
@@ -1185,19 +1209,7 @@ private Q_SLOTS:
         }
         sql << QString("UPDATE %1 SET %2 = '%3' WHERE rowid = 10").arg(tabla, columna, texto);
         QVERIFY(slxtest::creaBaseSQLite(path, sql));
-        QSqlDatabase destino = modulo1().ConexionBD;
-        if (camino == "own connection") {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
-            db.setDatabaseName(home.file("slx90.db"));
-            QVERIFY(db.open());
-            destino = db;
-        }
-        const ResumenFusion r = ImportaBaseDatos(path, destino);
-        if (camino == "own connection") {
-            destino.close();
-            destino = QSqlDatabase();
-            QSqlDatabase::removeDatabase("destination-without-uri");
-        }
+        const ResumenFusion r = fusiona(home, path, camino != "own connection");
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QCOMPARE(r.rechazadas, qint64(1));
         QCOMPARE(r.anadidas, qint64(29));
@@ -1249,19 +1261,7 @@ private Q_SLOTS:
         QCOMPARE(f.write(db), db.size());
         f.close();
 
-        QSqlDatabase destino = modulo1().ConexionBD;
-        if (!adjunta) {
-            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
-            other.setDatabaseName(home.file("slx90.db"));
-            QVERIFY(other.open());
-            destino = other;
-        }
-        const ResumenFusion r = ImportaBaseDatos(path, destino);
-        if (!adjunta) {
-            destino.close();
-            destino = QSqlDatabase();
-            QSqlDatabase::removeDatabase("destination-without-uri");
-        }
+        const ResumenFusion r = fusiona(home, path, adjunta);
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QVERIFY2(!r.danos.isEmpty(), qPrintable(r.resumen()));
         QVERIFY(!r.sinPerdidas());
@@ -1396,19 +1396,7 @@ private Q_SLOTS:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
 
-        QSqlDatabase destino = modulo1().ConexionBD;
-        if (!adjunta) {
-            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
-            other.setDatabaseName(home.file("slx90.db"));
-            QVERIFY(other.open());
-            destino = other;
-        }
-        const ResumenFusion r = ImportaBaseDatos(path, destino);
-        if (!adjunta) {
-            destino.close();
-            destino = QSqlDatabase();
-            QSqlDatabase::removeDatabase("destination-without-uri");
-        }
+        const ResumenFusion r = fusiona(home, path, adjunta);
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QTEST(int(r.anadidas), "anadidas");
         QTEST(cuenta("DiaBorrado"), "anadidas");
@@ -1472,19 +1460,7 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase("check");
 
-        QSqlDatabase destino = modulo1().ConexionBD;
-        if (!adjunta) {
-            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
-            other.setDatabaseName(home.file("slx90.db"));
-            QVERIFY(other.open());
-            destino = other;
-        }
-        const ResumenFusion r = ImportaBaseDatos(path, destino);
-        if (!adjunta) {
-            destino.close();
-            destino = QSqlDatabase();
-            QSqlDatabase::removeDatabase("destination-without-uri");
-        }
+        const ResumenFusion r = fusiona(home, path, adjunta);
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QVERIFY2(!r.danos.isEmpty(), qPrintable(r.resumen()));
         QVERIFY(!r.sinPerdidas());
@@ -1537,13 +1513,8 @@ private Q_SLOTS:
             Fuente src(home.file("other.db"));
             QVERIFY(src.exec(intervalos(1200)));
         }
-        QSqlDatabase destino = modulo1().ConexionBD;
-        if (!adjunta) {
-            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "destination-without-uri");
-            other.setDatabaseName(home.file("slx90.db"));
-            QVERIFY(other.open());
-            destino = other;
-        }
+        const Destino destino(home, adjunta);
+        QVERIFY(destino.abierta());
         const auto defensas = [](const QSqlDatabase &db) {
             sqlite3 *h = conexionSQLite(db);
             int defensiva = -1, confiado = -1;
@@ -1553,14 +1524,14 @@ private Q_SLOTS:
             }
             return QPair<int, int>(defensiva, confiado);
         };
-        const QPair<int, int> antes = defensas(destino);
+        const QPair<int, int> antes = defensas(destino.db());
         // The connections that read the source, as the merge's progress sees them.
         QStringList vistas, indefensas;
-        const ResumenFusion r = ImportaBaseDatos(home.file("other.db"), destino, [&] {
+        const ResumenFusion r = ImportaBaseDatos(home.file("other.db"), destino.db(), [&] {
             for (const QString &nombre : QSqlDatabase::connectionNames()) {
                 const QSqlDatabase db = QSqlDatabase::database(nombre, false);
-                const bool fuente = adjunta ? nombre == destino.connectionName()
-                                            : db.isOpen() && nombre != destino.connectionName() &&
+                const bool fuente = adjunta ? nombre == destino.db().connectionName()
+                                            : db.isOpen() && nombre != destino.db().connectionName() &&
                                                   nombre != modulo1().ConexionBD.connectionName();
                 if (!fuente)
                     continue;
@@ -1569,12 +1540,7 @@ private Q_SLOTS:
                     indefensas << nombre;
             }
         });
-        const QPair<int, int> despues = defensas(destino);
-        if (!adjunta) {
-            destino.close();
-            destino = QSqlDatabase();
-            QSqlDatabase::removeDatabase("destination-without-uri");
-        }
+        const QPair<int, int> despues = defensas(destino.db());
         QVERIFY2(r.sinPerdidas(), qPrintable(r.resumen()));
         QCOMPARE(r.anadidas, qint64(1200));
         QVERIFY(!vistas.isEmpty());

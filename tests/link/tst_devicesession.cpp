@@ -106,6 +106,23 @@ private:
         o.telefono = telefono;
         return o;
     }
+    // A first exchange over the modem, dialled at `velocidad`, whose person keeps the call
+    // at its end (the answers say so): it is ready, and the call stays up for the next
+    // exchange. False, the failure told, otherwise.
+    static bool llamadaMantenida(Window &win, LinkFixture &f, int velocidad)
+    {
+        f.emulator.setModem(modem("1"));
+        auto &m = modulo1();
+        m.TipoConexion = 1;
+        m.VelocidadModem = velocidad;
+        {
+            Exchange s(win, options(f));
+            if (!QTest::qCompare(s.start(), DeviceSession::Outcome::Ready, "s.start()", "DeviceSession::Outcome::Ready",
+                                 __FILE__, __LINE__))
+                return false;
+        }
+        return QTest::qVerify(m.ModemConectado, "m.ModemConectado", "", __FILE__, __LINE__);
+    }
 
 private slots:
     void init() { resetModulo1(); }
@@ -257,16 +274,9 @@ void TestDeviceSession::keptCallSkipsPromptAndDial()
     answers.then(ui::vbOK).then(ui::vbNo).then(ui::vbYes);
     LinkFixture f;
     QVERIFY(f.ok);
-    f.emulator.setModem(modem("1"));
     auto &m = modulo1();
-    m.TipoConexion = 1;
-    m.VelocidadModem = 19200;
     Window win;
-    {
-        Exchange s(win, options(f));
-        QCOMPARE(s.start(), DeviceSession::Outcome::Ready);
-    }
-    QVERIFY(m.ModemConectado);
+    QVERIFY(llamadaMantenida(win, f, 19200));
     f.emulator.clear();
     {
         // No telephone needed either: the call is up.
@@ -288,16 +298,9 @@ void TestDeviceSession::keptCallWithItsPortLostIsDialledAgain()
     answers.then(ui::vbOK).then(ui::vbNo).then(ui::vbOK).then(ui::vbYes);
     LinkFixture f;
     QVERIFY(f.ok);
-    f.emulator.setModem(modem("1"));
     auto &m = modulo1();
-    m.TipoConexion = 1;
-    m.VelocidadModem = 19200;
     Window win;
-    {
-        Exchange s(win, options(f));
-        QCOMPARE(s.start(), DeviceSession::Outcome::Ready);
-    }
-    QVERIFY(m.ModemConectado);
+    QVERIFY(llamadaMantenida(win, f, 19200));
     // Between the two exchanges the port goes (an adapter pulled out): no call is left.
     MSComm1().setPortOpen(false);
     QTRY_VERIFY_WITH_TIMEOUT(!f.emulator.online(), 30000); // the modem has seen the line drop
@@ -380,16 +383,9 @@ void TestDeviceSession::theCableHangsUpACallKeptFirst()
     answers.then(ui::vbOK).then(ui::vbNo).then(ui::vbOK);
     LinkFixture f;
     QVERIFY(f.ok);
-    f.emulator.setModem(modem("1"));
     auto &m = modulo1();
-    m.TipoConexion = 1;
-    m.VelocidadModem = 9600;
     Window win;
-    {
-        Exchange s(win, options(f));
-        QCOMPARE(s.start(), DeviceSession::Outcome::Ready);
-    }
-    QVERIFY(m.ModemConectado);
+    QVERIFY(llamadaMantenida(win, f, 9600));
     QVERIFY(MSComm1().PortOpen());
     QCOMPARE(MSComm1().Settings(), QStringLiteral("9600,n,8,1"));
 
