@@ -1,10 +1,13 @@
 #include "base/ColumnasRegistro.h"
 
+#include "base/Cp1252.h"
 #include "base/TextoCitado.h"
 #include "base/TextoPropio.h"
 
+#include <QDate>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace slx::registro {
@@ -195,23 +198,13 @@ int digitos(const unsigned char *p, int n)
     return v;
 }
 
-bool diaReal(int y, int m, int d)
-{
-    if (y < 1 || m < 1 || m > 12 || d < 1)
-        return false;
-    static constexpr int kDias[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (m == 2 && d == 29)
-        return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= kDias[m - 1];
-}
-
 // "yyyy-mm-dd" of a real day.
 bool esFechaIso(const unsigned char *p, qint64 n)
 {
     if (n != 10 || p[4] != '-' || p[7] != '-')
         return false;
     const int y = digitos(p, 4), m = digitos(p + 5, 2), d = digitos(p + 8, 2);
-    return y >= 0 && m >= 0 && d >= 0 && diaReal(y, m, d);
+    return y >= 0 && m >= 0 && d >= 0 && QDate::isValid(y, m, d);
 }
 
 // "dd/mm/yyyy" of a real day, or "00/00/0000".
@@ -222,7 +215,7 @@ bool esFechaLarga(const unsigned char *p, qint64 n)
     const int d = digitos(p, 2), m = digitos(p + 3, 2), y = digitos(p + 6, 4);
     if (d < 0 || m < 0 || y < 0)
         return false;
-    return (d == 0 && m == 0 && y == 0) || diaReal(y, m, d);
+    return (d == 0 && m == 0 && y == 0) || QDate::isValid(y, m, d);
 }
 
 // "dd/mm/yy" of two digits each.
@@ -321,42 +314,11 @@ Forma formaGuardada(const QString &tabla, const QString &columna)
 
 bool textoValido(const char *texto, qint64 n)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(texto);
-    for (qint64 i = 0; i < n;) {
-        const unsigned char c = p[i];
-        if (c >= 0x01 && c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        unsigned minimo = 0, cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            minimo = 0x80;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            minimo = 0x800;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            minimo = 0x10000;
-            cp = c & 0x07;
-        } else {
-            return false; // a NUL, a lone continuation byte or a byte UTF-8 never uses
-        }
-        if (n - i <= extra)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if (cp < minimo || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
+    if (std::memchr(texto, 0, std::size_t(n)))
+        return false;
+    ValidadorUtf8 utf8;
+    utf8.mas(texto, n);
+    return utf8.valido();
 }
 
 bool textoEnForma(const Forma &f, const char *texto, qint64 n)
@@ -426,13 +388,18 @@ bool valorEnForma(const Forma &f, const QVariant &v)
     }
 }
 
+QString motivoTextoNoValido()
+{
+    return TextoPropio("the value is not a valid text (it holds a NUL or bytes that are not UTF-8)");
+}
+
 QString motivoFueraDeForma(const Forma &f, const QString &columna, const QVariant &v)
 {
     const QString texto = v.toString();
     const QString cita = citaValor(texto);
     const auto de = [&](const QString &motivo) { return columna + QLatin1String(": ") + motivo; };
     if (v.typeId() == QMetaType::QString && (texto.contains(QChar(0)) || texto.contains(QChar(QChar::ReplacementCharacter))))
-        return de(TextoPropio("the value is not a valid text (it holds a NUL or bytes that are not UTF-8)"));
+        return de(motivoTextoNoValido());
     switch (f.tipo) {
     case Guardado::Entero: {
         bool entero = false;
@@ -454,7 +421,7 @@ QString motivoFueraDeForma(const Forma &f, const QString &columna, const QVarian
         return TextoPropio("%1: \"%2\" is longer than %3 characters").arg(columna, cita, QString::number(f.ancho));
     case Guardado::Libre: break;
     }
-    return de(TextoPropio("the value is not a valid text (it holds a NUL or bytes that are not UTF-8)"));
+    return de(motivoTextoNoValido());
 }
 
 } // namespace slx::registro

@@ -22,7 +22,9 @@ public:
     void mas(QByteArrayView bytes) { mas(bytes.data(), bytes.size()); }
     // A line end that was not fed: no character may span it.
     void finDeLinea() { m_valido = m_valido && m_faltan == 0; }
-    bool utf8MasAlladeAscii() const { return m_valido && m_faltan == 0 && !m_ascii; }
+    bool utf8MasAlladeAscii() const { return valido() && !m_ascii; }
+    // The bytes so far are UTF-8 as the standard writes it, ending on a whole character.
+    bool valido() const { return m_valido && m_faltan == 0; }
 
 private:
     bool m_valido = true;
