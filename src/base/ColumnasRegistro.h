@@ -193,6 +193,8 @@ bool realEnForma(const Forma &f, double v);
 // The same for a value bound to a statement (qlonglong, int, double, QString, bool is
 // no stored value; a null QVariant is).
 bool valorEnForma(const Forma &f, const QVariant &v);
+// Why a text is refused whatever its column: it holds a NUL or bytes that are not UTF-8.
+QString motivoTextoNoValido();
 // Why a value is not in the form, the column named as given (the import's and the
 // download's text for it).
 QString motivoFueraDeForma(const Forma &f, const QString &columna, const QVariant &v);

@@ -15,8 +15,9 @@
 // left unfinished). A frame of an older generation (other salts) is one a checkpoint
 // already took into the file, and its loss is none.
 //
-// The reader holds one frame at a time, reads each byte of the log at most once and
-// stops at its end, whatever the bytes are.
+// The reader holds one frame at a time, reads each frame once (and the first 16 bytes of
+// those past the last commit frame once more) and stops at the log's end, whatever the
+// bytes are.
 
 #include <QString>
 #include <QtGlobal>

@@ -52,11 +52,6 @@ bool enForma(const Forma &f, const QString &texto)
     return registro::textoEnForma(f, b.constData(), b.size());
 }
 
-QString textoNoValido()
-{
-    return TextoPropio("the value is not a valid text (it holds a NUL or bytes that are not UTF-8)");
-}
-
 bool enBlanco(const unsigned char *p, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -90,10 +85,10 @@ Resultado<QVariant> convierte(const QVariant &valor, const Forma &forma, const Q
     if (v.typeId() == QMetaType::QByteArray) {
         const QByteArray b = v.toByteArray();
         if (!registro::textoValido(b.constData(), b.size()))
-            return falla(textoNoValido());
+            return falla(registro::motivoTextoNoValido());
         v = QString::fromUtf8(b);
     } else if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0))) {
-        return falla(textoNoValido());
+        return falla(registro::motivoTextoNoValido());
     }
     const auto cita = [&] { return citaValor(v.toString()); };
     double d = 0;

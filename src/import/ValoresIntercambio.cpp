@@ -261,7 +261,7 @@ qsizetype caracteres(const QString &t)
 Resultado<> textoNoValido(const Columna &col)
 {
     return fallo(nombreColumna(QLatin1String(col.nombre)) + QLatin1String(": ") +
-                 TextoPropio("the value is not a valid text (it holds a NUL or bytes that are not UTF-8)"));
+                 registro::motivoTextoNoValido());
 }
 
 bool ascii(QByteArrayView v)
