@@ -142,12 +142,10 @@ DeviceSession::Outcome DeviceSession::open()
     const AjustesEnlace &e = m_options.enlace;
     SerialControl &p = port();
     const bool cable = e.tipoConexion == 0;
-    if (cable && m_modemConectado) {
-        // A call kept from a modem exchange is never the cable's line: the modem hangs
-        // up first (DTR dropped, the port closed), then the port is set for the cable.
-        p.hangUp();
-        m_modemConectado = false;
-    }
+    // A call kept from a modem exchange is never the cable's line: the modem hangs up
+    // first (DTR dropped, the port closed), then the port is set for the cable.
+    if (cable)
+        hangUp(true);
     if (!cable && m_modemConectado && !p.PortOpen())
         m_modemConectado = false;
     const bool callUp = !cable && m_modemConectado;

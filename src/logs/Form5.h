@@ -109,11 +109,11 @@ private:
     void mueve(int paso);
     void ordenaCabecera(logs::Rejilla r, int colIndex);
     bool sinIntervalos();
+    // The download over one session, from the link prompt to the hang-up question.
+    void recibe(const logs::RangoFechas &periodo);
     // The download's steps once the device is identified; false when one failed or
     // Stop ended the intervals (no success message then).
     // *omitidos: the records skipped.
-    // The download over one session, from the link prompt to the hang-up question.
-    void recibe(const logs::RangoFechas &periodo);
     bool descarga(class DeviceSession &session, const logs::RangoFechas &periodo, int *omitidos);
     // Shows the device of that serial when it is in the table; false when it is not, a
     // failure when the table cannot be read.

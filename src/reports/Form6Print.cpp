@@ -21,13 +21,8 @@ namespace slx {
 namespace {
 
 // Where a failure of the print-out arose, shown after its description.
-const char *const kOrigenBase = "ConexionBD";
-const char *const kOrigenInforme = "VSReport1";
-
-Fallo falloDe(const Fallo &f, const char *origen)
-{
-    return Fallo{0, f.mensaje(), QString::fromLatin1(origen)};
-}
+constexpr QLatin1String kOrigenBase("ConexionBD");
+constexpr QLatin1String kOrigenInforme("VSReport1");
 
 QString texto(const QVariant &v)
 {
@@ -57,7 +52,7 @@ void Form6::SSCommandImprimir_Click()
         datos.memo = marco::memoInhabiles(m.IntervalosInhabiles);
         // The footer of these reports is the shared one, not Configuracion's.
         if (const auto grabado = marco::grabaMemo(m.ConexionBD, datos.memo); !grabado)
-            return fallo(falloDe(grabado.error(), kOrigenBase));
+            return fallo(grabado.error().mensaje(), kOrigenBase);
         datos.usuario = m.PiePagina;
         datos.hoy = QDate::currentDate();
         datos.version = cajas ? cajas->version : m.VersionAparato;
@@ -72,19 +67,19 @@ void Form6::SSCommandImprimir_Click()
         if (tipo == informes::Tipo::Sesiones) {
             const auto hay = informes::hayRegistros(m.ConexionBD, tipo, datos.serial, periodo);
             if (!hay)
-                return fallo(falloDe(hay.error(), kOrigenBase));
+                return fallo(hay.error().mensaje(), kOrigenBase);
             if (!*hay)
                 return false;
         }
         const auto fila = marco::leeFilaAparato(m.ConexionBD, datos.serial);
         if (!fila)
-            return fallo(falloDe(fila.error(), kOrigenBase));
+            return fallo(fila.error().mensaje(), kOrigenBase);
         if (!cajas)
             datos.totales = marco::sellosTotales(*fila);
         if (const auto preparado = informes::preparaInforme(*VSReport1, m.ConexionBD, tipo, datos, *fila, periodo,
                                                             CreaScriptDetall(), loc);
             !preparado)
-            return fallo(falloDe(preparado.error(), kOrigenInforme));
+            return fallo(preparado.error().mensaje(), kOrigenInforme);
         return true;
     };
     const auto preparado = prepara();

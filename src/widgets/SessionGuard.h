@@ -9,7 +9,7 @@
 //         Modulo1 &m = modulo1();
 //         SessionOptions o;
 //         o.enlace = ajustesEnlace(m);
-//         o.telefono = texto(QStringLiteral("MaskTelefono"));
+//         o.telefono = m_campos.MaskTelefono->text();
 //         o.watchdog = m_timer2;
 //         DeviceSession session(o);
 //         // The call the exchange leaves up is the next one's, on every way out.
