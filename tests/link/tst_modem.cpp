@@ -194,7 +194,7 @@ void TestModem::failedDial()
     if (result.isEmpty() && !cancel)
         linkTimings().respuestaModemMs = 300; // the wait that runs out
     if (cancel) {
-        linkTimings().respuestaModemMs = 60000;
+        linkTimings().respuestaModemMs = 600000; // only the cancel can end it
         QTimer::singleShot(12 * LinkFixture::kSecondMs, [] { g_cancelaLlamada = true; });
     }
     QElapsedTimer t;

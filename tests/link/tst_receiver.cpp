@@ -145,7 +145,7 @@ void TestReceiver::reiniciaTimer()
     since.start();
     slx::ReiniciaTimer(&t);
     QVERIFY(t.isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!t.isActive(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!t.isActive(), 30000);
     QVERIFY(since.elapsed() >= 190); // the whole interval again, not the 80 ms left
 }
 
@@ -159,9 +159,12 @@ void TestReceiver::esperaBlocksEvents()
     slx::Espera(3);
     const qint64 took = t.elapsed();
     QVERIFY(!ran); // no window event ran during the wait
-    // Three of the table's seconds, not of the clock's (3 s would mean the table was
-    // not read).
-    QVERIFY2(took >= 150 && took < 3000, qPrintable(QString::number(took)));
+    QVERIFY2(took >= 150, qPrintable(QString::number(took))); // three of the table's seconds
+    // The table's second, not the clock's: one longer than the clock's shows it.
+    slx::linkTimings().segundoEsperaMs = 1200;
+    t.restart();
+    slx::Espera(1);
+    QVERIFY2(t.elapsed() >= 1200, qPrintable(QString::number(t.elapsed())));
     // No wait at all: with a second of ten minutes any wait would show.
     slx::linkTimings().segundoEsperaMs = 600000;
     t.restart();

@@ -96,8 +96,11 @@ private Q_SLOTS:
         plan.command = 0x09;
         plan.frame = 3;
         plan.at = 8;
-        plan.pauseMs = 1500; // far longer than the cancel takes to come
+        // Neither the rest of the answer nor the watchdog comes before the test ends: only
+        // the Stop can end the wait, however late it comes.
+        plan.pauseMs = 600000;
         fx->link.emulator.setFault(plan);
+        linkTimings().vigilanteMs = 600000;
         run(2, 150);
         // The cut answer is neither shown nor acknowledged, and is no failure.
         QCOMPARE(shown, (QStringList{"65.0", "66.0"}));
