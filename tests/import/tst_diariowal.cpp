@@ -25,12 +25,6 @@ Q_DECLARE_METATYPE(LecturaDiario::Estado)
 
 namespace {
 
-QByteArray lee(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 LecturaDiario leeBytes(QByteArray bytes)
 {
     QBuffer b(&bytes);
@@ -74,7 +68,7 @@ QByteArray diarioDe(const QString &path, const QStringList &sql, int copiaTras =
             while (q.next()) {
             }
             if (i == corte)
-                out = lee(path + "-wal");
+                out = slxtest::leeFichero(path + "-wal");
         }
         q.finish();
         db.close();
@@ -174,7 +168,7 @@ private Q_SLOTS:
         QTest::newRow("text") << QByteArray("this is not a log, only text long enough to hold a header")
                               << Estado::Ajeno << 0;
         QTest::newRow("zeros") << QByteArray(8192, '\0') << Estado::Ajeno << 0;
-        QTest::newRow("a database file") << lee(m_dir.filePath("una.db")) << Estado::Ajeno << 0;
+        QTest::newRow("a database file") << slxtest::leeFichero(m_dir.filePath("una.db")) << Estado::Ajeno << 0;
         // Frames of the current generation that SQLite does not replay.
         QTest::newRow("a bit of the last frame's page") << conBit(m_una, -m_pagina / 2) << Estado::Danado << 0;
         QTest::newRow("a bit of the first frame's page") << conBit(m_una, 32 + 24 + 7) << Estado::Danado << 0;
@@ -221,16 +215,13 @@ private Q_SLOTS:
         }
     }
 
-    // A copy of it cut anywhere but at its end (or right after its header, where nothing of
-    // it is left to tell) is not whole either.
+    // A copy of it cut anywhere but at its end is not whole either (cut right after its
+    // header, nothing of it is left to tell: the table's "the header alone").
     void everyCutOfALogCounts()
     {
         for (qsizetype n = 1; n < m_una.size(); n += 5) {
             const LecturaDiario l = leeBytes(m_una.left(n));
-            if (n == 32)
-                QCOMPARE(l.estado, Estado::Entero);
-            else
-                QVERIFY2(!l.entero(), qPrintable(QString("%1 bytes").arg(n)));
+            QVERIFY2(!l.entero(), qPrintable(QString("%1 bytes").arg(n)));
         }
         QVERIFY(leeBytes(m_una).entero());
     }

@@ -1155,7 +1155,8 @@ private Q_SLOTS:
 
     // The dates the tables keep as text have one stored form, "dd/mm/yy" for the disabled
     // intervals and "dd/mm/yyyy" for the moments of the Leq 1 min: any other text is
-    // refused with its reason, whether the row goes in a block or row by row.
+    // refused with its reason, whether the source is attached (the block's check) or read
+    // on a connection of its own (the row's conversion).
     void dateTextsOutOfTheirFormRefused_data()
     {
         QTest::addColumn<QString>("tabla");
@@ -1323,10 +1324,7 @@ private Q_SLOTS:
         QCOMPARE(int(quint8(d[8352])), 0x08);
         d[8352] = char(0x48);
         const QString path = home.file("damaged.mdb");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(d);
-        f.close();
+        QVERIFY(slxtest::escribeFichero(path, d));
         const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QVERIFY(!r.sinPerdidas());
@@ -1391,10 +1389,7 @@ private Q_SLOTS:
             db.close();
         }
         QSqlDatabase::removeDatabase("check");
-        const QByteArray diario = [&] {
-            QFile f(path + "-wal");
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
+        const QByteArray diario = slxtest::leeFichero(path + "-wal");
 
         const ResumenFusion r = fusiona(home, path, adjunta);
         QVERIFY2(r.empezada(), qPrintable(r.error));
@@ -1407,9 +1402,8 @@ private Q_SLOTS:
             QVERIFY(r.resumen().contains(r.danos.first()));
         }
         // The log is left as it was, for the file to be kept with it.
-        QFile f(path + "-wal");
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), diario);
+        QVERIFY(QFile::exists(path + "-wal"));
+        QCOMPARE(slxtest::leeFichero(path + "-wal"), diario);
     }
 
     // Damage that SQLite's quick check does not see: a page of intervals written over the
@@ -1476,10 +1470,7 @@ private Q_SLOTS:
         const QByteArray d = slxtest::accessConPaginaRepetida();
         QVERIFY(!d.isEmpty());
         const QString path = home.file("damaged.mdb");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(d);
-        f.close();
+        QVERIFY(slxtest::escribeFichero(path, d));
         const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
         QVERIFY2(r.empezada(), qPrintable(r.error));
         QCOMPARE(r.repetidas, qint64(23));

@@ -703,10 +703,7 @@ private Q_SLOTS:
                                                      "INSERT INTO Programacion VALUES (1, 15)",
                                                      "INSERT INTO Programacion VALUES (2, 999)"}));
         }
-        const QByteArray diario = [&] {
-            QFile l(backup + "-wal");
-            return l.open(QIODevice::ReadOnly) ? l.readAll() : QByteArray();
-        }();
+        const QByteArray diario = slxtest::leeFichero(backup + "-wal");
         slxtest::Answers answers;
         Principal f;
         f->Form_Load();
@@ -753,9 +750,8 @@ private Q_SLOTS:
         if (!diario.isEmpty()) {
             QCOMPARE(cuenta("DiaBorrado"), 3);
             QVERIFY(!QFile::exists(backup + "-wal"));
-            QFile l(home.file(aparte.first()) + "-wal");
-            QVERIFY(l.open(QIODevice::ReadOnly));
-            QCOMPARE(l.readAll(), diario);
+            QVERIFY(QFile::exists(home.file(aparte.first()) + "-wal"));
+            QCOMPARE(slxtest::leeFichero(home.file(aparte.first()) + "-wal"), diario);
         }
     }
 

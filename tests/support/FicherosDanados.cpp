@@ -13,19 +13,19 @@
 
 namespace slxtest {
 
-namespace {
-
-QByteArray lee(const QString &path)
+QByteArray leeFichero(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool escribe(const QString &path, const QByteArray &bytes)
+bool escribeFichero(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
+
+namespace {
 
 quint32 be(const QByteArray &d, qsizetype o, int n)
 {
@@ -87,17 +87,17 @@ bool creaBaseConDiario(const QString &path, int enFichero, int enDiario)
 
 bool cambiaBit(const QString &path, qint64 offset, int bit)
 {
-    QByteArray d = lee(path);
+    QByteArray d = leeFichero(path);
     const qint64 o = offset < 0 ? d.size() + offset : offset;
     if (o < 0 || o >= d.size())
         return false;
     d[o] = char(quint8(d[o]) ^ (1u << bit));
-    return escribe(path, d);
+    return escribeFichero(path, d);
 }
 
 int tamanoPagina(const QString &path)
 {
-    const QByteArray d = lee(path);
+    const QByteArray d = leeFichero(path);
     if (d.size() < 100)
         return 0;
     const int n = int(be(d, 16, 2));
@@ -123,7 +123,7 @@ int paginaHoja(const QString &path, const QString &tabla)
     }
     QSqlDatabase::removeDatabase("leaf-page");
     const int pagina = tamanoPagina(path);
-    const QByteArray d = lee(path);
+    const QByteArray d = leeFichero(path);
     const int r = raiz.toInt();
     if (r < 2 || pagina == 0 || qsizetype(r) * pagina > d.size())
         return 0;
@@ -139,17 +139,17 @@ int paginaHoja(const QString &path, const QString &tabla)
 bool copiaPagina(const QString &path, int desde, int hasta)
 {
     const int pagina = tamanoPagina(path);
-    QByteArray d = lee(path);
+    QByteArray d = leeFichero(path);
     if (pagina == 0 || desde < 1 || hasta < 1 || qsizetype(qMax(desde, hasta)) * pagina > d.size())
         return false;
     d.replace(qsizetype(hasta - 1) * pagina, pagina, d.mid(qsizetype(desde - 1) * pagina, pagina));
-    return escribe(path, d);
+    return escribeFichero(path, d);
 }
 
 bool cambiaBitEnPagina(const QString &path, int pagina, const QByteArray &texto, int indice, int bit)
 {
     const int tamano = tamanoPagina(path);
-    const QByteArray d = lee(path);
+    const QByteArray d = leeFichero(path);
     if (tamano == 0 || pagina < 1 || qsizetype(pagina) * tamano > d.size())
         return false;
     const qsizetype inicio = qsizetype(pagina - 1) * tamano;
@@ -161,7 +161,7 @@ bool cambiaBitEnPagina(const QString &path, int pagina, const QByteArray &texto,
 
 QByteArray accessConPaginaRepetida()
 {
-    QByteArray d = lee(fixture("access/legacy-a.mdb"));
+    QByteArray d = leeFichero(fixture("access/legacy-a.mdb"));
     constexpr int kPagina = 4096;
     // Data pages (type 1) by the table that owns them (its definition page), in file order.
     QMap<quint32, QList<qsizetype>> paginas;

@@ -8,6 +8,11 @@
 
 namespace slxtest {
 
+// The whole content of a file; empty when it cannot be read.
+QByteArray leeFichero(const QString &path);
+// Writes bytes as the whole content of a file, in place of what it held.
+bool escribeFichero(const QString &path, const QByteArray &bytes);
+
 // A database of the program at path with its write-ahead log beside it (path + "-wal"), as a
 // copy taken while its program was at work: enFichero erasure dates of device 5 in the file
 // itself, then one transaction of enDiario more, from 10:00 on, that lives only in the log.
