@@ -243,15 +243,6 @@ bool esHoraCompleta(const unsigned char *p, qint64 n)
     return s >= 0 && s < 60;
 }
 
-// The characters of a valid UTF-8 text: the bytes that start one.
-qint64 caracteres(const unsigned char *p, qint64 n)
-{
-    qint64 k = 0;
-    for (qint64 i = 0; i < n; ++i)
-        k += (p[i] & 0xC0) != 0x80;
-    return k;
-}
-
 } // namespace
 
 const char *nombreC(Intervalo c)
@@ -326,7 +317,7 @@ bool textoEnForma(const Forma &f, const char *texto, qint64 n)
     const auto *p = reinterpret_cast<const unsigned char *>(texto);
     switch (f.tipo) {
     case Guardado::Libre: return textoValido(texto, n);
-    case Guardado::Texto: return textoValido(texto, n) && (f.ancho <= 0 || caracteres(p, n) <= f.ancho);
+    case Guardado::Texto: return textoValido(texto, n) && (f.ancho <= 0 || caracteresUtf8(texto, n) <= f.ancho);
     case Guardado::Fecha: return esFechaIso(p, n);
     case Guardado::Hora: return esHoraCompleta(p, n);
     case Guardado::HoraMinuto: return esHoraMinuto(p, n, true);

@@ -29,6 +29,14 @@ QString masDe(const QString &lista, qsizetype restantes, QChar separador)
 
 } // namespace
 
+qint64 caracteresUtf8(const char *p, qsizetype n)
+{
+    qint64 k = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        k += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
+    return k;
+}
+
 qint64 caracteres(QStringView texto)
 {
     qint64 n = texto.size();

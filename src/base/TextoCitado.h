@@ -38,5 +38,7 @@ QString numeroAgrupado(qint64 n);
 
 // The characters of a text (a pair of UTF-16 halves counted once).
 qint64 caracteres(QStringView texto);
+// The characters of UTF-8 bytes: the bytes that start one (all but continuation bytes).
+qint64 caracteresUtf8(const char *p, qsizetype n);
 
 } // namespace slx

@@ -34,15 +34,6 @@ struct Linea {
     qint64 inicialesFuera = 0;
 };
 
-// The bytes that start a UTF-8 character (all but its continuation bytes).
-qint64 iniciales(const char *p, qsizetype n)
-{
-    qint64 k = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        k += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
-    return k;
-}
-
 // The lines of a file, read block by block; only a line's first bytes are kept. After each
 // block read, bloque() is asked whether to go on: when it says no, the reading ends there
 // (parado()), in a line as well as between two.
@@ -75,7 +66,7 @@ public:
             // Only a line longer than its kept bytes is counted past them.
             if (l->largo + (fin - m_pos) > kPrefijo) {
                 const qsizetype desde = m_pos + qsizetype(qMax<qint64>(0, kPrefijo - l->largo));
-                l->inicialesFuera += iniciales(d + desde, fin - desde);
+                l->inicialesFuera += caracteresUtf8(d + desde, fin - desde);
             }
             l->largo += fin - m_pos;
             if (copiado && m_copia.size() < kPrefijo)
@@ -772,7 +763,7 @@ QString LectorFilas::cita(int i) const
     if (bytes.size() <= kBytesCita)
         return citaValor(texto(i));
     QString inicio = m_fichero.decodifica(bytes.first(kBytesCita));
-    qint64 total = m_fichero.utf8() ? iniciales(bytes.data(), bytes.size()) : bytes.size();
+    qint64 total = m_fichero.utf8() ? caracteresUtf8(bytes.data(), bytes.size()) : bytes.size();
     if (m_campos.at(i).dobles) {
         inicio.replace(QLatin1String("\"\""), QLatin1String("\""));
         total -= bytes.count('"') / 2;

@@ -249,15 +249,6 @@ bool fechaTexto(QByteArrayView v, Valor *out)
     return true;
 }
 
-// The characters of a text as the database counts them (a pair of surrogates is one).
-qsizetype caracteres(const QString &t)
-{
-    qsizetype n = t.size();
-    for (QChar c : t)
-        n -= c.isLowSurrogate();
-    return n;
-}
-
 Resultado<> textoNoValido(const Columna &col)
 {
     return fallo(nombreColumna(QLatin1String(col.nombre)) + QLatin1String(": ") +
