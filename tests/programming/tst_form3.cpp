@@ -344,6 +344,7 @@ private Q_SLOTS:
         slxemu::ModemConfig modem;
         modem.enabled = true;
         modem.result = QByteArray();
+        modem.echo = false; // an echo must come within the second of the tests' time: the dial's own test has room
         modem.guardMs = 10;
         fx->link.emulator.setModem(modem);
         linkTimings().respuestaModemMs = 600000;
