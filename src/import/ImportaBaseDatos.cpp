@@ -1,6 +1,7 @@
 #include "import/ImportaBaseDatos.h"
 
 #include "base/Database.h"
+#include "base/DescargasCompletadas.h"
 #include "base/FicheroRegular.h"
 #include "base/TextoCitado.h"
 #include "base/TextoPropio.h"
@@ -8,12 +9,15 @@
 #include "import/OrigenFusion.h"
 #include "import/TablasIntercambio.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace slx {
 
@@ -151,10 +155,12 @@ Plan planifica(const QString &tabla, const QString &nombreDestino, const QString
 // The row-by-row copy: each value converted to its stored form, then one insert.
 class CopiaFilas {
 public:
-    CopiaFilas(const Plan &plan, QSqlDatabase destino, ResumenFusion *r)
+    // vigila: the source's keys are looked at (its own index does not vouch for them).
+    CopiaFilas(const Plan &plan, QSqlDatabase destino, ResumenFusion *r, bool vigila)
         : m_plan(plan)
         , m_insert(destino)
         , m_donde(destino)
+        , m_vistas(vigila)
         , m_r(r)
         , m_valores(plan.columnas.size())
     {
@@ -237,16 +243,21 @@ public:
     }
 
     qint64 ultimaFila() const { return m_ultimaFila; }
+    fusion::ClavesVistas *vistas() { return &m_vistas; }
 
 private:
-    // A row whose key is stored: already in the destination, or repeated in the source.
+    // A row whose key is stored: already in the destination, or repeated in the source
+    // (stored by an earlier row of it, or met by one when the destination held it before).
     void cuentaNoGuardada()
     {
         bool repetida = false;
         if (m_buscaClave) {
             for (int k = 0; k < m_plan.indiceClave.size(); ++k)
                 m_donde.bindValue(k, m_valores.at(m_plan.indiceClave.at(k)));
-            repetida = m_donde.exec() && m_donde.next() && m_donde.value(0).toLongLong() > m_ultimaFila;
+            if (m_donde.exec() && m_donde.next()) {
+                const qint64 fila = m_donde.value(0).toLongLong();
+                repetida = fila > m_ultimaFila || m_vistas.repetida(fila);
+            }
             m_donde.finish();
         }
         ++(repetida ? m_r->repetidas : m_r->duplicadas);
@@ -257,17 +268,23 @@ private:
     QSqlQuery m_donde;
     bool m_buscaClave = false;
     qint64 m_ultimaFila = std::numeric_limits<qint64>::max();
+    fusion::ClavesVistas m_vistas;
     ResumenFusion *m_r;
     QVector<QVariant> m_valores;
     bool m_preparada = false;
 };
 
 // Every row of the table the source opened, through the source's own copy by blocks
-// when it offers one, else row by row; the table stops at the first failure.
+// when it offers one, else row by row; the table stops at the first failure. The source
+// columns vigiladas (places in a whole source row) are looked at in the rows read whole: one
+// that holds a value moves to conValores.
 Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase destino, ResumenFusion *r,
-                       const std::function<void()> &progreso)
+                       const std::function<void()> &progreso, QVector<int> vigiladas, QVector<int> *conValores)
 {
-    CopiaFilas filas(plan, destino, r);
+    QStringList claves;
+    for (int k : plan.indiceClave)
+        claves << plan.columnasOrigen.at(k);
+    CopiaFilas filas(plan, destino, r, !fuente.claveUnica(plan.tabla, claves));
     if (Resultado<> preparada = filas.preparada(); !preparada)
         return preparada;
     QVector<QVariant> fila;
@@ -279,6 +296,12 @@ Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase de
                 return fallo(hay.error());
             if (!*hay)
                 return {};
+            for (qsizetype k = vigiladas.size() - 1; k >= 0; --k) {
+                if (!fila.value(vigiladas.at(k)).isNull()) {
+                    conValores->append(vigiladas.at(k));
+                    vigiladas.remove(k);
+                }
+            }
             if (Resultado<> copiada = filas.copia(fila, indices); !copiada)
                 return copiada;
             if (progreso && ++sinAviso >= kFilasPorAviso) {
@@ -288,10 +311,11 @@ Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase de
         }
     };
 
-    fusion::CopiaTabla directa{plan.destino, plan.columnas, plan.columnasOrigen, plan.formas, {}, filas.ultimaFila()};
+    fusion::CopiaTabla directa{plan.destino,           plan.columnas, plan.columnasOrigen, plan.formas, {},
+                               filas.ultimaFila(),     filas.vistas()};
     for (int k = 0; k < plan.columnas.size(); ++k)
         directa.clave << plan.indiceClave.contains(k);
-    if (!plan.clavesAusentes.isEmpty() || !fuente.copiaDirecta(directa))
+    if (!plan.clavesAusentes.isEmpty() || !vigiladas.isEmpty() || !fuente.copiaDirecta(directa))
         return unaPorUna(plan.indiceOrigen);
     // The source's rows come in its column order of the plan.
     QVector<int> enOrden(plan.columnas.size());
@@ -336,13 +360,28 @@ void copiaTabla(fusion::Origen &fuente, const Destino &d, const QString &tabla, 
         fuente.cierraTabla();
         return;
     }
+    // A column the destination lacks loses nothing while it holds only NULL; a value in it
+    // would be lost with it.
+    QVector<int> vigiladas, conValores;
+    for (int j = 0; j < columnasOrigen->size(); ++j) {
+        if (plan.indiceOrigen.contains(j))
+            continue;
+        const std::optional<bool> valores = fuente.columnaConValores(tabla, columnasOrigen->at(j));
+        if (!valores)
+            vigiladas << j;
+        else if (*valores)
+            conValores << j;
+    }
     QSqlDatabase destino = d.db;
     const bool enTransaccion = destino.transaction();
     const qint64 anadidasAntes = r->anadidas;
     const qint64 duplicadasAntes = r->duplicadas;
     const qint64 repetidasAntes = r->repetidas;
-    const Resultado<> copiadas = copiaFilas(fuente, plan, destino, r, progreso);
+    const Resultado<> copiadas = copiaFilas(fuente, plan, destino, r, progreso, vigiladas, &conValores);
     fuente.cierraTabla();
+    std::sort(conValores.begin(), conValores.end());
+    for (int j : std::as_const(conValores))
+        r->columnasOmitidas << nombreTabla(tabla) + QLatin1String(": ") + citaValor(columnasOrigen->at(j));
     if (!copiadas)
         r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + copiadas.error().mensaje();
     if (enTransaccion && !destino.commit()) {
@@ -354,6 +393,117 @@ void copiaTabla(fusion::Origen &fuente, const Destino &d, const QString &tabla, 
     }
     if (progreso)
         progreso();
+}
+
+// The start a row of completed downloads holds, in its stored form; the reason when it holds
+// none.
+Resultado<QVariant> inicioDescarga(const QVariant &v)
+{
+    Resultado<QVariant> texto = fusion::convierte(v, fusion::Forma{registro::Guardado::Texto, 0, 0, 16},
+                                                  QLatin1String(descargas::kInicio));
+    if (!texto)
+        return texto;
+    const QString s = texto->toString();
+    if (s.size() != 16 || !QDateTime::fromString(s, QLatin1String(descargas::kFormatoInicio)).isValid())
+        return fallo(nombreColumna(QLatin1String(descargas::kInicio)) + QLatin1String(": ") +
+                     TextoPropio("\"%1\" is not a date and time").arg(citaValor(s)));
+    return texto;
+}
+
+// The program's own record of completed downloads: each device's row is taken as a download
+// that ran to its end writes it, the later start kept, so that the next download of a device
+// the file knows better is proposed from where it ended. A row whose start is stored already,
+// or a later one, is already in the database.
+void copiaDescargas(fusion::Origen &fuente, QSqlDatabase destino, const QString &tabla, ResumenFusion *r)
+{
+    const Resultado<QStringList> columnas = fuente.abreTabla(tabla);
+    if (!columnas) {
+        r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + columnas.error().text;
+        return;
+    }
+    const auto indice = [&](const char *nombre) {
+        for (int j = 0; j < columnas->size(); ++j)
+            if (columnas->at(j).compare(QLatin1String(nombre), Qt::CaseInsensitive) == 0)
+                return j;
+        return -1;
+    };
+    const int serie = indice(descargas::kSerie);
+    const int inicio = indice(descargas::kInicio);
+    QVector<int> vigiladas, conValores;
+    for (int j = 0; j < columnas->size(); ++j) {
+        if (j == serie || j == inicio)
+            continue;
+        const std::optional<bool> valores = fuente.columnaConValores(tabla, columnas->at(j));
+        if (!valores)
+            vigiladas << j;
+        else if (*valores)
+            conValores << j;
+    }
+    QSqlQuery crea(destino);
+    if (!crea.exec(descargas::sqlCreaTabla())) {
+        fuente.cierraTabla();
+        r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + crea.lastError().text();
+        return;
+    }
+    const bool enTransaccion = destino.transaction();
+    const qint64 anadidasAntes = r->anadidas;
+    const qint64 duplicadasAntes = r->duplicadas;
+    QSqlQuery escribe(destino);
+    QString error;
+    if (!escribe.prepare(descargas::sqlEscribe(descargas::alExistirPosterior())))
+        error = escribe.lastError().text();
+    const Forma formaSerie = fusion::formaDe(QStringLiteral("Programacion"), QStringLiteral("LNumeroSerie"));
+    QVector<QVariant> fila;
+    while (error.isEmpty()) {
+        const Resultado<bool> hay = fuente.siguienteFila(&fila);
+        if (!hay) {
+            error = hay.error().mensaje();
+            break;
+        }
+        if (!*hay)
+            break;
+        for (qsizetype k = vigiladas.size() - 1; k >= 0; --k) {
+            if (!fila.value(vigiladas.at(k)).isNull()) {
+                conValores << vigiladas.at(k);
+                vigiladas.remove(k);
+            }
+        }
+        const QVariant valorSerie = serie < 0 ? QVariant() : fila.value(serie);
+        if (fusion::esClaveVacia(valorSerie)) {
+            anotaRechazo(r, tabla,
+                         TextoPropio("the key column %1 is empty").arg(nombreColumna(QLatin1String(descargas::kSerie))));
+            continue;
+        }
+        const Resultado<QVariant> s = fusion::convierte(valorSerie, formaSerie, QLatin1String(descargas::kSerie));
+        const Resultado<QVariant> i = s ? inicioDescarga(inicio < 0 ? QVariant() : fila.value(inicio)) : s;
+        if (!i) {
+            anotaRechazo(r, tabla, i.error().text);
+            continue;
+        }
+        escribe.bindValue(0, *s);
+        escribe.bindValue(1, *i);
+        if (!escribe.exec()) {
+            if (fusion::esFalloDeFichero(escribe.lastError()))
+                error = escribe.lastError().text();
+            else
+                anotaRechazo(r, tabla, escribe.lastError().databaseText());
+            continue;
+        }
+        ++(escribe.numRowsAffected() > 0 ? r->anadidas : r->duplicadas);
+    }
+    escribe.finish();
+    fuente.cierraTabla();
+    std::sort(conValores.begin(), conValores.end());
+    for (int j : std::as_const(conValores))
+        r->columnasOmitidas << nombreTabla(tabla) + QLatin1String(": ") + citaValor(columnas->at(j));
+    if (!error.isEmpty())
+        r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + error;
+    if (enTransaccion && !destino.commit()) {
+        destino.rollback();
+        r->anadidas = anadidasAntes;
+        r->duplicadas = duplicadasAntes;
+        r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + destino.lastError().text();
+    }
 }
 
 } // namespace
@@ -393,6 +543,9 @@ QString ResumenFusion::resumen() const
             nombres << citaValor(t);
         lines << TextoPropio("Tables this database does not have (not imported): %1").arg(listaNombres(nombres));
     }
+    if (!columnasOmitidas.isEmpty())
+        lines << TextoPropio("Columns of the file that this database does not have, holding values (not imported): %1")
+                     .arg(listaNombres(columnasOmitidas));
     if (!tablasIlegibles.isEmpty())
         lines << TextoPropio("Tables that could not be read whole:") + QLatin1Char('\n') + listaLineas(tablasIlegibles);
     if (!danos.isEmpty())
@@ -463,7 +616,11 @@ ResumenFusion ImportaBaseDatos(const QString &origen, QSqlDatabase destino, cons
                                d.section(QLatin1String(": "), 1);
 
     for (const QString &tabla : tablas) {
-        if (tabla.compare(QLatin1String("Configuracion"), Qt::CaseInsensitive) != 0)
+        if (tabla.compare(QLatin1String("Configuracion"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (tabla.compare(QLatin1String(descargas::kTabla), Qt::CaseInsensitive) == 0)
+            copiaDescargas(*fuente, destino, tabla, &r);
+        else
             copiaTabla(*fuente, d, tabla, &r, progreso);
     }
     // The keys of the program's tables are unique in an intact file: one it holds twice

@@ -31,19 +31,20 @@ struct ResumenFusion {
     qint64 rechazadas = 0;       // rows refused for another reason (a value that cannot be stored)
     QStringList motivos;         // the first reasons of refused rows, "table: reason"
     QStringList tablasOmitidas;  // source tables the destination lacks (their rows are not stored)
+    QStringList columnasOmitidas; // source columns the destination lacks that hold a value ("table: column")
     QStringList tablasIlegibles; // source tables that could not be read whole ("table: reason")
     QStringList tablasDanadas;   // damaged tables the merge does not read (settings, system tables)
     QStringList danos;           // damage of the file as a whole; what could be read is merged
 
     bool empezada() const { return error.isEmpty(); }
     // Every table was read and every row is now in the destination (stored or already
-    // there); a table the program does not have is reported but is no loss. A file with
-    // damaged tables, or one that holds a key twice (the keys of the program's tables are
-    // unique in an intact file), is not taken for a sound one.
+    // there) with every value it holds; a table the program does not have is reported but
+    // is no loss. A file with damaged tables, or one that holds a key twice (the keys of the
+    // program's tables are unique in an intact file), is not taken for a sound one.
     bool sinPerdidas() const
     {
         return empezada() && rechazadas == 0 && repetidas == 0 && tablasIlegibles.isEmpty() &&
-               tablasDanadas.isEmpty() && danos.isEmpty();
+               tablasDanadas.isEmpty() && danos.isEmpty() && columnasOmitidas.isEmpty();
     }
     // The merge found nothing to report beyond rows added and rows already in the
     // database: the file may go (a backup is deleted only then).

@@ -32,10 +32,12 @@ const char *const kEsquema = "slx_origen";
 const char *const kFuncion = "slx_forma_guardada";
 const char *const kRepetida = "slx_clave_repetida";
 
-// What the function sees of one block.
+// What the functions see of one block.
 struct Recuento {
     QVector<Forma> formas;
     QVector<bool> clave;
+    qint64 ultimaFila = 0;           // the destination's last row number before the copy
+    ClavesVistas *vistas = nullptr;  // its earlier rows that source rows met
     qint64 buenas = 0;
     qint64 repetidas = 0;
 };
@@ -52,13 +54,18 @@ void formaGuardada(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, ok ? 1 : 0);
 }
 
-// slx_clave_repetida(condition): counts the conflicts where condition holds; always
-// false, so that the conflict writes nothing.
+// slx_clave_repetida(row number): counts the conflicts with a destination row that repeat a
+// key of the source: a row an earlier row of the source stored, or one stored before the
+// merge that an earlier row of the source met. Always false, so that the conflict writes
+// nothing.
 void claveRepetida(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     auto *r = static_cast<Recuento *>(sqlite3_user_data(ctx));
-    if (argc == 1 && sqlite3_value_int(argv[0]) != 0)
-        ++r->repetidas;
+    if (argc == 1) {
+        const qint64 fila = sqlite3_value_int64(argv[0]);
+        if (fila > r->ultimaFila || (r->vistas && r->vistas->repetida(fila)))
+            ++r->repetidas;
+    }
     sqlite3_result_int(ctx, 0);
 }
 
@@ -152,14 +159,11 @@ public:
         }
         const QString tabla = nombre(m_tabla);
         // A row whose key is stored already is not written; the conflict's test counts,
-        // without writing, those whose key an earlier row of this source stored (a row
-        // number above the destination's last before the copy).
+        // without writing, those that repeat a key of this source.
         const QString conflicto =
-            claves.isEmpty()
-                ? QStringLiteral("ON CONFLICT DO NOTHING")
-                : QStringLiteral("ON CONFLICT (%1) DO UPDATE SET %2 = d.%2 WHERE %3(d.rowid > %4)")
-                      .arg(claves.join(QLatin1Char(',')), claves.first(), QLatin1String(kRepetida),
-                           QString::number(c.ultimaFila));
+            claves.isEmpty() ? QStringLiteral("ON CONFLICT DO NOTHING")
+                             : QStringLiteral("ON CONFLICT (%1) DO UPDATE SET %2 = d.%2 WHERE %3(d.rowid)")
+                                   .arg(claves.join(QLatin1Char(',')), claves.first(), QLatin1String(kRepetida));
         const QString sql =
             QStringLiteral("INSERT INTO main.%1 AS d (%2) SELECT %3 FROM %4 WHERE %5 >= ? AND %5 <= ? AND %6(%3) %7")
                 .arg(Database::quoteIdentifier(c.destino), destino.join(QLatin1Char(',')), origen.join(QLatin1Char(',')),
@@ -181,6 +185,8 @@ public:
         m_bloque = std::move(q);
         m_recuento.formas = c.formas;
         m_recuento.clave = c.clave;
+        m_recuento.ultimaFila = c.ultimaFila;
+        m_recuento.vistas = c.vistas;
         m_desde = std::numeric_limits<qint64>::min();
         m_fin = false;
         return true;
@@ -207,6 +213,8 @@ public:
         }
         m_recuento.buenas = 0;
         m_recuento.repetidas = 0;
+        if (m_recuento.vistas)
+            m_recuento.vistas->marca();
         m_bloque->bindValue(0, m_desde);
         m_bloque->bindValue(1, hasta);
         QString lectura;
@@ -220,7 +228,9 @@ public:
             return fallo(m_bloque->lastError().text());
         } else {
             // A row the destination refuses undoes the whole statement: the block goes
-            // row by row, each refusal with its reason.
+            // row by row, each refusal with its reason, and meets its keys again.
+            if (m_recuento.vistas)
+                m_recuento.vistas->deshaz();
             lectura = m_todas;
         }
         m_bloque->finish();

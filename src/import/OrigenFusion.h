@@ -15,8 +15,48 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
+#include <unordered_set>
+#include <vector>
 
 namespace slx::fusion {
+
+// A key the source holds twice, seen whatever the destination holds. A source row whose key
+// the destination held before the merge meets that row (its row number): the first source
+// row that meets it is "already in the database", a later one repeats a key of the file
+// itself. Only the rows met are kept, and none when the file's own unique index over the
+// key vouches that it holds each key once (vigila false).
+class ClavesVistas {
+public:
+    explicit ClavesVistas(bool vigila)
+        : m_vigila(vigila)
+    {
+    }
+    // A source row met the destination's row fila, stored before the merge: true when an
+    // earlier row of the source met it.
+    bool repetida(qint64 fila)
+    {
+        if (!m_vigila)
+            return false;
+        if (!m_filas.insert(fila).second)
+            return true;
+        m_nuevas.push_back(fila);
+        return false;
+    }
+    // The rows met from here on can be forgotten (a statement that is undone as a whole).
+    void marca() { m_nuevas.clear(); }
+    void deshaz()
+    {
+        for (qint64 f : m_nuevas)
+            m_filas.erase(f);
+        m_nuevas.clear();
+    }
+
+private:
+    bool m_vigila;
+    std::unordered_set<qint64> m_filas;
+    std::vector<qint64> m_nuevas;
+};
 
 // The copy of one source table into a destination table, for a source that writes
 // the rows itself: the destination columns filled, the source column of each, their
@@ -30,6 +70,8 @@ struct CopiaTabla {
     // The destination's last row number before the copy: a row whose key lies at or
     // below it was already in the destination, a later one came from this source.
     qint64 ultimaFila = 0;
+    // The destination rows that source rows of this table met, shared with the row-by-row copy.
+    ClavesVistas *vistas = nullptr;
 };
 
 // What a source's own copy did with one block of rows.
@@ -63,6 +105,24 @@ public:
     virtual Resultado<bool> siguienteFila(QVector<QVariant> *fila) = 0;
     virtual void cierraTabla() = 0;
 
+    // Whether the file itself holds each key of the table once: its own unique index over
+    // exactly the key columns (claves, as the source names them), checked whole. False
+    // when the source cannot tell; its keys are then looked at as they are copied.
+    virtual bool claveUnica(const QString &tabla, const QStringList &claves) const
+    {
+        Q_UNUSED(tabla);
+        Q_UNUSED(claves);
+        return false;
+    }
+    // Whether a column of the table holds a value (not NULL) in any row; none when the
+    // source cannot tell without reading its rows (they then come whole through siguienteFila).
+    virtual std::optional<bool> columnaConValores(const QString &tabla, const QString &columna)
+    {
+        Q_UNUSED(tabla);
+        Q_UNUSED(columna);
+        return std::nullopt;
+    }
+
     // A source that writes into the destination itself: after abreTabla, true when it
     // takes the copy c; the rows then come by blocks, and siguienteFila gives, after
     // each block, only the rows of it that still need the conversion (one value per
@@ -91,6 +151,9 @@ std::unique_ptr<Origen> creaOrigenAdjunto(QSqlDatabase destino);
 // table cannot be read or written further.
 bool esFalloDeFichero(const QSqlError &e);
 
+// The file SQLite opens for a source database: the one a symbolic link leads to, whose
+// logs lie beside it, not beside the link.
+QString rutaOrigenSQLite(const QString &fichero);
 // The SQLite URI of a source database, opened read-only. Immutable only when no
 // write-ahead log or rollback journal lies beside it, so that nothing is written there
 // (no -wal or -shm) and a database on read-only media is read; with a log beside it,

@@ -108,15 +108,70 @@ void OrigenSQLite::compruebaFichero()
                     : QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
     // Pages of the log that SQLite did not replay hold rows the merge never saw.
     if (!m_fichero.isEmpty()) {
-        const LecturaDiario diario = leeDiarioWalDe(m_fichero);
+        const QString base = rutaOrigenSQLite(m_fichero);
+        const LecturaDiario diario = leeDiarioWalDe(base);
         if (!diario.entero())
-            m_danos << diario.dano(QFileInfo(m_fichero).fileName() + QStringLiteral("-wal"));
+            m_danos << diario.dano(QFileInfo(base).fileName() + QStringLiteral("-wal"));
     }
+}
+
+QString OrigenSQLite::esquemaPragma() const
+{
+    return m_esquema.isEmpty() ? QStringLiteral("main") : m_esquema.chopped(1);
+}
+
+bool OrigenSQLite::claveUnica(const QString &tabla, const QStringList &claves) const
+{
+    // An index vouches only for a file whose indexes were found to match their tables.
+    if (claves.isEmpty() || !m_danos.isEmpty())
+        return false;
+    QSqlQuery indices(m_db);
+    indices.prepare(QStringLiteral("SELECT name FROM pragma_index_list(?, ?) WHERE \"unique\" AND NOT partial"));
+    indices.addBindValue(tabla);
+    indices.addBindValue(esquemaPragma());
+    if (!indices.exec())
+        return false;
+    while (indices.next()) {
+        // Exactly the key's columns, compared as the destination compares them.
+        QSqlQuery columnas(m_db);
+        columnas.prepare(QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?, ?) WHERE key"));
+        columnas.addBindValue(indices.value(0));
+        columnas.addBindValue(esquemaPragma());
+        if (!columnas.exec())
+            continue;
+        QStringList resto = claves;
+        bool vale = true;
+        int n = 0;
+        while (vale && columnas.next()) {
+            ++n;
+            vale = columnas.value(1).toString().compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0;
+            for (qsizetype k = 0; vale && k < resto.size(); ++k) {
+                if (resto.at(k).compare(columnas.value(0).toString(), Qt::CaseInsensitive) == 0) {
+                    resto.removeAt(k);
+                    break;
+                }
+            }
+        }
+        if (vale && resto.isEmpty() && n == claves.size())
+            return true;
+    }
+    return false;
+}
+
+std::optional<bool> OrigenSQLite::columnaConValores(const QString &tabla, const QString &columna)
+{
+    QSqlQuery q(m_db);
+    // A column that cannot be looked at is taken to hold values: nothing is called lost-free
+    // that was not seen.
+    if (!q.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NOT NULL LIMIT 1")
+                    .arg(nombre(tabla), Database::quoteIdentifier(columna))))
+        return true;
+    return q.next() || q.lastError().isValid();
 }
 
 Resultado<QStringList> OrigenSQLite::columnasLeibles(const QString &tabla) const
 {
-    const QString esquema = m_esquema.isEmpty() ? QStringLiteral("main") : m_esquema.chopped(1);
+    const QString esquema = esquemaPragma();
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT sql FROM %1sqlite_master WHERE type = 'table' AND name = ?").arg(m_esquema));
     q.addBindValue(tabla);
@@ -202,9 +257,16 @@ bool esFalloDeFichero(const QSqlError &e)
            code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_NOMEM;
 }
 
+QString rutaOrigenSQLite(const QString &fichero)
+{
+    const QFileInfo info(fichero);
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.absoluteFilePath() : real;
+}
+
 QString uriOrigenSQLite(const QString &fichero)
 {
-    const QString absoluto = QFileInfo(fichero).absoluteFilePath();
+    const QString absoluto = rutaOrigenSQLite(fichero);
     // A log that may belong to the file: its rows are read with it (an immutable open
     // would ignore it).
     const bool conLog = QFileInfo(absoluto + QStringLiteral("-wal")).size() > 0 ||

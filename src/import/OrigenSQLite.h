@@ -20,6 +20,8 @@ public:
     Resultado<bool> siguienteFila(QVector<QVariant> *fila) override;
     void cierraTabla() override;
     QStringList danos() const override { return m_danos; }
+    bool claveUnica(const QString &tabla, const QStringList &claves) const override;
+    std::optional<bool> columnaConValores(const QString &tabla, const QString &columna) override;
 
 protected:
     // Reads from the database db, whose tables are named with the prefix esquema
@@ -27,6 +29,8 @@ protected:
     OrigenSQLite(QSqlDatabase db, const QString &esquema);
     // A table of the source, quoted and with its schema.
     QString nombre(const QString &tabla) const;
+    // The source's schema as the table-valued pragmas name it ("main" or the attached one).
+    QString esquemaPragma() const;
     // The columns of a table of the source, refused (with why) when the file computes
     // any of them: a generated column, a virtual table.
     Resultado<QStringList> columnasLeibles(const QString &tabla) const;

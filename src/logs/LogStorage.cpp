@@ -1,6 +1,7 @@
 #include "logs/LogStorage.h"
 
 #include "base/ColumnasRegistro.h"
+#include "base/DescargasCompletadas.h"
 #include "base/TextFormats.h"
 #include "base/TextoPropio.h"
 #include "logs/FormasRegistro.h"
@@ -72,8 +73,6 @@ void esperaConEventos(int ms)
 constexpr int kBloqueoMs = 20;
 constexpr int kPausaOcupadaMs = 50;
 
-const char *const kTablaDescargas = "CompletedDownload";
-
 // The values of a row against their columns' stored forms: a value out of its form is
 // never stored (the record is refused with the reason).
 template <typename Columna, std::size_t N>
@@ -100,7 +99,7 @@ Resultado<> enForma(const char *tabla, const QStringList &columnas, const QVaria
 
 QString textoMinuto(const QDateTime &t)
 {
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return t.toString(QLatin1String(descargas::kFormatoInicio));
 }
 
 } // namespace
@@ -309,20 +308,16 @@ Resultado<> LogStorage::grabaSesion(qint32 serie, const RegistroSesion &r)
     return ejecuta(m_sesion);
 }
 
-Resultado<> LogStorage::escribeDescarga(qint32 serie, const QDateTime &inicio, const char *alExistir)
+Resultado<> LogStorage::escribeDescarga(qint32 serie, const QDateTime &inicio, const QString &alExistir)
 {
     if (!inicio.isValid())
         return {};
     QSqlQuery crea(m_db);
-    crea.prepare(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (\"Serial\" INTEGER PRIMARY KEY, "
-                                "\"NewestStart\" TEXT NOT NULL)")
-                     .arg(QLatin1String(kTablaDescargas)));
+    crea.prepare(descargas::sqlCreaTabla());
     if (auto e = ejecuta(crea); !e)
         return e;
     QSqlQuery q(m_db);
-    q.prepare(
-        QStringLiteral("INSERT INTO \"%1\" (\"Serial\", \"NewestStart\") VALUES (?, ?) ON CONFLICT (\"Serial\") %2")
-            .arg(QLatin1String(kTablaDescargas), QLatin1String(alExistir)));
+    q.prepare(descargas::sqlEscribe(alExistir));
     q.addBindValue(serie);
     q.addBindValue(textoMinuto(inicio));
     return ejecuta(q);
@@ -330,13 +325,12 @@ Resultado<> LogStorage::escribeDescarga(qint32 serie, const QDateTime &inicio, c
 
 Resultado<> LogStorage::beginDownload(qint32 serie, const QDateTime &periodStart)
 {
-    return escribeDescarga(serie, periodStart, "DO NOTHING");
+    return escribeDescarga(serie, periodStart, QStringLiteral("DO NOTHING"));
 }
 
 Resultado<> LogStorage::completeDownload(qint32 serie, const QDateTime &newestStart)
 {
-    return escribeDescarga(serie, newestStart,
-                           "DO UPDATE SET \"NewestStart\" = max(\"NewestStart\", excluded.\"NewestStart\")");
+    return escribeDescarga(serie, newestStart, descargas::alExistirPosterior());
 }
 
 std::optional<QDateTime> intervaloMasReciente(QSqlDatabase db, qint32 serie)
@@ -360,12 +354,13 @@ std::optional<QDateTime> intervaloMasReciente(QSqlDatabase db, qint32 serie)
 std::optional<QDateTime> completedDownloadStart(QSqlDatabase db, qint32 serie)
 {
     QSqlQuery q(db);
-    q.prepare(
-        QStringLiteral("SELECT \"NewestStart\" FROM \"%1\" WHERE \"Serial\" = ?").arg(QLatin1String(kTablaDescargas)));
+    q.prepare(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?")
+                  .arg(QLatin1String(descargas::kInicio), QLatin1String(descargas::kTabla),
+                       QLatin1String(descargas::kSerie)));
     q.addBindValue(serie);
     if (!q.exec() || !q.next()) // no such table yet: no download kept
         return std::nullopt;
-    QDateTime t = QDateTime::fromString(q.value(0).toString(), QStringLiteral("yyyy-MM-dd HH:mm"));
+    QDateTime t = QDateTime::fromString(q.value(0).toString(), QLatin1String(descargas::kFormatoInicio));
     if (!t.isValid())
         return std::nullopt;
     t.setTimeSpec(Qt::UTC);

@@ -58,7 +58,7 @@ private:
     Resultado<> ejecuta(QSqlQuery &q);
     // Writes the device's kept start (the table made when missing); alExistir is what
     // the INSERT does on the device's row.
-    Resultado<> escribeDescarga(qint32 serie, const QDateTime &inicio, const char *alExistir);
+    Resultado<> escribeDescarga(qint32 serie, const QDateTime &inicio, const QString &alExistir);
 
     QSqlDatabase m_db;
     QSqlQuery m_totales, m_eventos[3], m_intervalo, m_intervaloAntiguo, m_sesion;

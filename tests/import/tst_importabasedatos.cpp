@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "VerificaResultado.h"
 #include "base/Database.h"
+#include "base/DescargasCompletadas.h"
 #include "base/Modulo1.h"
 #include "base/TextoPropio.h"
 #include "import/ConexionSQLite.h"
@@ -469,7 +470,7 @@ private Q_SLOTS:
             path, {
                       "CREATE TABLE intervalos (SLeqLocal REAL, thorainicio TEXT, LNumeroSerie INTEGER, "
                       "DFechaInicio TEXT, Extra TEXT)",
-                      "INSERT INTO intervalos VALUES (80.5, '23:45', 7, '2011-05-06', 'x')",
+                      "INSERT INTO intervalos VALUES (80.5, '23:45', 7, '2011-05-06', NULL)",
                       "CREATE TABLE Notas (Texto TEXT)",
                       "INSERT INTO Notas VALUES ('n')",
                       "CREATE TABLE CONFIGURACION (TUsuario TEXT)",
@@ -1485,6 +1486,237 @@ private Q_SLOTS:
         QVERIFY2(text.contains(TextoPropio("The file is damaged; what could be read of it was merged:")),
                  qPrintable(text));
         QVERIFY2(text.contains(r.danos.first()), qPrintable(text));
+    }
+
+    // A backup is most often a copy of the same installation, merged into a newer copy of it:
+    // a key the file holds twice is seen even when the database already holds it. The Access
+    // file with one page of intervals written over another, merged into a copy that holds
+    // every row of the intact file; the intact file into an older copy is still whole.
+    void accessKeysTwiceSeenWhateverTheDatabaseHolds_data()
+    {
+        QTest::addColumn<bool>("danado");
+        QTest::addColumn<int>("anadidas");
+        QTest::addColumn<int>("duplicadas");
+        QTest::addColumn<int>("repetidas");
+        // The damaged file holds 291 rows: 23 keys of its first page of intervals twice, the
+        // 23 of the second page gone; the database holds all of them.
+        QTest::newRow("damaged, into a copy of the intact file") << true << 0 << 268 << 23;
+        // The older copy lacks the intervals of the last day (57).
+        QTest::newRow("intact, into an older copy") << false << 57 << 234 << 0;
+    }
+    void accessKeysTwiceSeenWhateverTheDatabaseHolds()
+    {
+        QFETCH(bool, danado);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        const ResumenFusion primera = ImportaBaseDatos(legacyA(), modulo1().ConexionBD);
+        QVERIFY2(primera.sinHallazgos(), qPrintable(primera.resumen()));
+        QSqlQuery antigua(modulo1().ConexionBD);
+        if (!danado)
+            QVERIFY(antigua.exec("DELETE FROM Intervalos WHERE DFechaInicio = '2009-03-15'"));
+        QString path = legacyA();
+        if (danado) {
+            const QByteArray d = slxtest::accessConPaginaRepetida();
+            QVERIFY(!d.isEmpty());
+            path = home.file("damaged.mdb");
+            QVERIFY(slxtest::escribeFichero(path, d));
+        }
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        QTEST(int(r.anadidas), "anadidas");
+        QTEST(int(r.duplicadas), "duplicadas");
+        QTEST(int(r.repetidas), "repetidas");
+        QCOMPARE(cuenta("Intervalos"), 200);
+        QCOMPARE(r.sinHallazgos(), !danado);
+        if (danado) {
+            const QString text = r.resumen();
+            QVERIFY2(text.contains(TextoPropio("Rows whose key the file itself holds twice (stored once): %1").arg(23)),
+                     qPrintable(text));
+            QVERIFY2(text.contains(TextoPropio("The file is damaged; what could be read of it was merged:")),
+                     qPrintable(text));
+        }
+    }
+
+    // An SQLite file whose Intervalos holds three keys twice, with other values, and no unique
+    // index over them, merged into a database that already holds every key: the repeats are
+    // seen by each road, also when the destination refuses a row of the same block (the block
+    // is then copied again row by row, and meets its keys again).
+    void sqliteKeysTwiceSeenWhateverTheDatabaseHolds_data()
+    {
+        QTest::addColumn<bool>("adjunta");
+        QTest::addColumn<bool>("rechazo");
+        for (bool adjunta : {true, false})
+            for (bool rechazo : {false, true})
+                QTest::newRow(qPrintable(QString("%1%2").arg(adjunta ? "attached" : "own connection",
+                                                             rechazo ? ", a row of the block refused" : "")))
+                    << adjunta << rechazo;
+    }
+    void sqliteKeysTwiceSeenWhateverTheDatabaseHolds()
+    {
+        QFETCH(bool, adjunta);
+        QFETCH(bool, rechazo);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        const QString intacta = home.file("intact.db");
+        const QString tabla = "CREATE TABLE Intervalos (LNumeroSerie, DFechaInicio, THoraInicio, SLeqLocal)";
+        QVERIFY(slxtest::creaBaseSQLite(intacta, {tabla, intervalos(20)}));
+        QVERIFY(fusiona(home, intacta, adjunta).sinHallazgos());
+        QCOMPARE(cuenta("Intervalos"), 20);
+
+        const QString path = home.file("twice.db");
+        QStringList sql = {tabla, intervalos(20),
+                           "INSERT INTO Intervalos SELECT LNumeroSerie, DFechaInicio, THoraInicio, 99 FROM Intervalos "
+                           "WHERE rowid IN (3, 7, 11)"};
+        if (rechazo) {
+            // A row the destination refuses, among those of the repeats' block.
+            sql << "INSERT INTO Intervalos VALUES (5, '2010-06-01', '10:00', 55)";
+            QSqlQuery t(modulo1().ConexionBD);
+            QVERIFY(t.exec("CREATE TRIGGER refuse55 BEFORE INSERT ON Intervalos WHEN NEW.SLeqLocal = 55 "
+                           "BEGIN SELECT RAISE(ABORT, 'not this one'); END"));
+        }
+        QVERIFY(slxtest::creaBaseSQLite(path, sql));
+        const ResumenFusion r = fusiona(home, path, adjunta);
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        QCOMPARE(r.anadidas, qint64(0));
+        QCOMPARE(r.duplicadas, qint64(20));
+        QCOMPARE(r.repetidas, qint64(3));
+        QCOMPARE(r.rechazadas, qint64(rechazo ? 1 : 0));
+        QVERIFY(!r.sinPerdidas());
+        QVERIFY2(r.resumen().contains(TextoPropio("Rows whose key the file itself holds twice (stored once): %1").arg(3)),
+                 qPrintable(r.resumen()));
+        // The database keeps what it held.
+        QCOMPARE(cuenta("Intervalos"), 20);
+        QCOMPARE(valor("SELECT COUNT(*) FROM Intervalos WHERE SLeqLocal = 99").toInt(), 0);
+    }
+
+    // A source column the database's table lacks: a value in any row of it would be lost with
+    // it, and is named (table and column), the file kept; a column of NULLs loses nothing.
+    void sourceColumnsTheDatabaseLacks_data()
+    {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<bool>("adjunta");
+        QTest::addColumn<QStringList>("nombradas");
+        const QString tabla = "CREATE TABLE DiaBorrado (LNumeroSerie, DFecha, THora, Nota, Cuenta)";
+        struct Caso {
+            const char *nombre;
+            QStringList sql;
+            QStringList nombradas;
+        };
+        const QList<Caso> casos = {
+            {"only NULL", {tabla, eventos(10)}, {}},
+            {"a text in one row",
+             {tabla, eventos(10), "UPDATE DiaBorrado SET Nota = 'kept by hand' WHERE rowid = 7"},
+             {"Nota"}},
+            {"a zero in the last row and a text in the first",
+             {tabla, eventos(10), "UPDATE DiaBorrado SET Cuenta = 0 WHERE rowid = 10",
+              "UPDATE DiaBorrado SET Nota = '' WHERE rowid = 1"},
+             {"Nota", "Cuenta"}},
+        };
+        for (const Caso &c : casos)
+            for (bool adjunta : {true, false})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(c.nombre, adjunta ? "attached" : "own connection")))
+                    << c.sql << adjunta << c.nombradas;
+    }
+    void sourceColumnsTheDatabaseLacks()
+    {
+        QFETCH(QStringList, sql);
+        QFETCH(bool, adjunta);
+        QFETCH(QStringList, nombradas);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        const QString path = home.file("later.db");
+        QVERIFY(slxtest::creaBaseSQLite(path, sql));
+        const ResumenFusion r = fusiona(home, path, adjunta);
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        QCOMPARE(r.anadidas, qint64(10));
+        QCOMPARE(cuenta("DiaBorrado"), 10);
+        QStringList esperadas;
+        for (const QString &c : nombradas)
+            esperadas << nombreTabla("DiaBorrado") + ": " + c;
+        QCOMPARE(r.columnasOmitidas, esperadas);
+        QCOMPARE(r.sinHallazgos(), nombradas.isEmpty());
+        const QString text = r.resumen();
+        for (const QString &c : esperadas)
+            QVERIFY2(text.contains(c), qPrintable(text));
+    }
+
+    // A backup of the program's own database made after a download holds its record of
+    // completed downloads: each device's row is taken as a completed download writes it (the
+    // later start kept), and the file merges whole.
+    void completedDownloadsMergedAsADownloadWritesThem_data()
+    {
+        QTest::addColumn<QString>("enBase");   // the database's start for the device; empty: no table
+        QTest::addColumn<QString>("enFichero"); // the file's
+        QTest::addColumn<QString>("queda");
+        QTest::addColumn<int>("anadidas");
+        QTest::addColumn<int>("duplicadas");
+        QTest::addColumn<bool>("rechazada");
+        QTest::newRow("no such table in the database") << "" << "2009-03-15 14:00" << "2009-03-15 14:00" << 1 << 0
+                                                        << false;
+        QTest::newRow("the database's start is earlier")
+            << "2009-03-01 10:00" << "2009-03-15 14:00" << "2009-03-15 14:00" << 1 << 0 << false;
+        QTest::newRow("the database's start is later")
+            << "2009-04-01 09:15" << "2009-03-15 14:00" << "2009-04-01 09:15" << 0 << 1 << false;
+        QTest::newRow("the same start") << "2009-03-15 14:00" << "2009-03-15 14:00" << "2009-03-15 14:00" << 0 << 1
+                                        << false;
+        QTest::newRow("a start that is no time") << "2009-03-01 10:00" << "2009-03-15 25:00" << "2009-03-01 10:00" << 0
+                                                 << 0 << true;
+    }
+    void completedDownloadsMergedAsADownloadWritesThem()
+    {
+        QFETCH(QString, enBase);
+        QFETCH(QString, enFichero);
+        QFETCH(bool, rechazada);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        QSqlQuery q(modulo1().ConexionBD);
+        if (!enBase.isEmpty()) {
+            QVERIFY(q.exec(descargas::sqlCreaTabla()));
+            QVERIFY(q.exec(QString("INSERT INTO CompletedDownload VALUES (100123, '%1')").arg(enBase)));
+        }
+        const QString path = home.file("backup.db");
+        {
+            Fuente src(path);
+            QVERIFY(src.exec("INSERT INTO Programacion (LNumeroSerie, TLocal) VALUES (100123, 'Discoteca Nova')"));
+            QVERIFY(src.exec(descargas::sqlCreaTabla()));
+            QVERIFY(src.exec("INSERT INTO CompletedDownload VALUES (100123, ?)", {enFichero}));
+        }
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        QVERIFY2(r.tablasOmitidas.isEmpty(), qPrintable(r.resumen()));
+        QTEST(valor("SELECT NewestStart FROM CompletedDownload WHERE Serial = 100123").toString(), "queda");
+        QTEST(int(r.anadidas) - 1, "anadidas"); // beside the sheet
+        QTEST(int(r.duplicadas), "duplicadas");
+        QCOMPARE(r.rechazadas, qint64(rechazada ? 1 : 0));
+        QCOMPARE(r.sinHallazgos(), !rechazada);
+        if (rechazada)
+            QVERIFY2(r.resumen().contains("25:00"), qPrintable(r.resumen()));
+    }
+
+    // A source reached through a symbolic link: its log lies beside the file the link leads
+    // to, where SQLite reads it, and its rows are merged with the file's.
+    void sourceThroughALinkReadWithItsLog_data()
+    {
+        QTest::addColumn<bool>("adjunta");
+        QTest::newRow("attached") << true;
+        QTest::newRow("own connection") << false;
+    }
+    void sourceThroughALinkReadWithItsLog()
+    {
+        QFETCH(bool, adjunta);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        QVERIFY(QDir(home.path()).mkdir("elsewhere"));
+        // One row in the file, three in its log only; the link names the file from another folder.
+        QVERIFY(slxtest::creaBaseConDiario(home.file("elsewhere/data.db"), 1, 3));
+        QCOMPARE(symlink("elsewhere/data.db", QFile::encodeName(home.file("link.db")).constData()), 0);
+        const ResumenFusion r = fusiona(home, home.file("link.db"), adjunta);
+        QVERIFY2(r.sinHallazgos(), qPrintable(r.resumen()));
+        QCOMPARE(r.anadidas, qint64(4));
+        QCOMPARE(cuenta("DiaBorrado"), 4);
+        // Read where it lies, the log is left as it was.
+        QVERIFY(QFileInfo(home.file("elsewhere/data.db-wal")).size() > 0);
+        QVERIFY(!QFileInfo::exists(home.file("link.db-wal")));
     }
 
     // Every connection a source is read through runs under SQLite's defences for files from
