@@ -7,11 +7,13 @@
 #include "base/DataFolder.h"
 #include "base/DataFolderLock.h"
 #include "base/Database.h"
+#include "base/DescargasCompletadas.h"
 #include "base/FormRegistry.h"
 #include "base/Modulo1.h"
 #include "base/TextoCitado.h"
 #include "base/TextoPropio.h"
 #include "base/Ventanas.h"
+#include "import/ImportaBaseDatos.h"
 #include "import/NombresDatos.h"
 #include "localization/LocGuru.h"
 #include "main/AjustesEnlaceIni.h"
@@ -33,6 +35,7 @@
 #include <QThread>
 #include <QtTest>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 using namespace slx;
@@ -575,6 +578,117 @@ private Q_SLOTS:
                  qPrintable(answers.shown().first().text));
     }
 
+    // A backup is most often a copy of the same installation, merged into a newer copy of it:
+    // one that holds a key twice (a page of intervals written over another) is kept although
+    // the database holds every key it has; the intact copy into an older database is merged
+    // and deleted.
+    void backupOfTheSameInstallation_data()
+    {
+        QTest::addColumn<bool>("danada");
+        QTest::newRow("a page of intervals written over another, into a copy") << true;
+        QTest::newRow("intact, into an older copy") << false;
+    }
+    void backupOfTheSameInstallation()
+    {
+        QFETCH(bool, danada);
+        slxtest::DataHome home;
+        QVERIFY(home.seed());
+        {
+            QVERIFY(Database::create(home.file("slx90.db")));
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "newer-copy");
+            db.setDatabaseName(home.file("slx90.db"));
+            QVERIFY(db.open());
+            const ResumenFusion r = ImportaBaseDatos(slxtest::fixture("access/legacy-a.mdb"), db);
+            QVERIFY2(r.sinHallazgos(), qPrintable(r.resumen()));
+            QSqlQuery q(db);
+            if (!danada)
+                QVERIFY(q.exec("DELETE FROM Intervalos WHERE DFechaInicio = '2009-03-15'"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("newer-copy");
+        const QString backup = home.file("backupSLX90.bak");
+        if (danada)
+            escribeIni(backup, slxtest::accessConPaginaRepetida());
+        else
+            QVERIFY(QFile::copy(slxtest::fixture("access/legacy-a.mdb"), backup));
+        QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner);
+        slxtest::Answers answers;
+        Principal f;
+        f->Form_Load();
+        QCOMPARE(cuenta("Intervalos"), 200);
+        const QStringList aparte = QDir(home.path()).entryList({"backupSLX90*"}, QDir::Files);
+        QCOMPARE(answers.shown().size(), 1);
+        const QString text = answers.shown().first().text;
+        if (danada) {
+            QCOMPARE(answers.shown().first().icon, ui::Icon::Exclamation);
+            QVERIFY2(text.contains(TextoPropio("Rows whose key the file itself holds twice (stored once): %1").arg(23)),
+                     qPrintable(text));
+            QCOMPARE(aparte.size(), 1);
+            QVERIFY2(text.contains(home.file(aparte.first())), qPrintable(text));
+        } else {
+            QCOMPARE(answers.shown().first().icon, ui::Icon::Information);
+            QVERIFY2(text.contains(TextoPropio("Rows added: %1").arg(57)), qPrintable(text));
+            QCOMPARE(aparte, QStringList());
+        }
+    }
+
+    // A backup of the program's own database made after a download holds its record of
+    // completed downloads: merged whole (the device's start stored) and deleted.
+    void backupWithItsCompletedDownloadsMergedAndDeleted()
+    {
+        slxtest::DataHome home;
+        QVERIFY(home.seed());
+        const QString backup = home.file("backupSLX90.bak");
+        {
+            QVERIFY(Database::create(backup));
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "downloaded");
+            db.setDatabaseName(backup);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("INSERT INTO Programacion (LNumeroSerie, TLocal) VALUES (100123, 'Discoteca Nova')"));
+            QVERIFY(q.exec(descargas::sqlCreaTabla()));
+            QVERIFY(q.exec("INSERT INTO CompletedDownload VALUES (100123, '2009-03-15 14:00')"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("downloaded");
+        slxtest::Answers answers;
+        Principal f;
+        f->Form_Load();
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(answers.shown().first().icon, ui::Icon::Information);
+        QCOMPARE(cuenta("Programacion"), 1);
+        QSqlQuery q(modulo1().ConexionBD);
+        QVERIFY(q.exec("SELECT NewestStart FROM CompletedDownload WHERE Serial = 100123") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("2009-03-15 14:00"));
+        QCOMPARE(QDir(home.path()).entryList({"backup*"}, QDir::Files | QDir::System | QDir::Hidden), QStringList());
+    }
+
+    // A backup left as a symbolic link to a database at work: its log lies beside the file the
+    // link leads to, and its rows are merged with the file's. The link goes; what it led to stays.
+    void backupThroughALinkMergedWithItsLog()
+    {
+        slxtest::DataHome home;
+        QVERIFY(home.seed());
+        QVERIFY(QDir(home.path()).mkdir("live"));
+        const QString datos = home.file("live/data.db");
+        QVERIFY(slxtest::creaBaseConDiario(datos, 1, 3));
+        const QByteArray diario = slxtest::leeFichero(datos + "-wal");
+        QCOMPARE(symlink("live/data.db", QFile::encodeName(home.file("backupSLX90.bak")).constData()), 0);
+        slxtest::Answers answers;
+        Principal f;
+        f->Form_Load();
+        QCOMPARE(cuenta("DiaBorrado"), 4);
+        QCOMPARE(answers.shown().size(), 1);
+        QCOMPARE(answers.shown().first().icon, ui::Icon::Information);
+        QVERIFY2(answers.shown().first().text.contains(TextoPropio("Rows added: %1").arg(4)),
+                 qPrintable(answers.shown().first().text));
+        QCOMPARE(QDir(home.path()).entryList({"backup*"}, QDir::Files | QDir::System | QDir::Hidden), QStringList());
+        QVERIFY(QFileInfo::exists(datos));
+        QCOMPARE(slxtest::leeFichero(datos + "-wal"), diario);
+    }
+
     // The program killed in the middle of the merge of its backup: the next start says
     // so once, naming where the backup is kept, and leaves it there.
     void mergeThatNeverEndedIsToldOnce()
@@ -651,6 +765,7 @@ private Q_SLOTS:
         QTest::newRow("a page written over another table's") << "page" << true;
         QTest::newRow("access holding keys twice") << "access keys twice" << true;
         QTest::newRow("a table the program does not have") << "foreign table" << true;
+        QTest::newRow("a column the program does not have, holding a value") << "foreign column" << true;
     }
     void backupThatCannotBeMergedIsKept()
     {
@@ -678,6 +793,13 @@ private Q_SLOTS:
             const QByteArray d = slxtest::accessConPaginaRepetida();
             QVERIFY(!d.isEmpty());
             escribeIni(backup, d);
+        } else if (kind == "foreign column") {
+            QVERIFY(slxtest::creaBaseSQLite(backup, {"CREATE TABLE Programacion (LNumeroSerie, TLocal)",
+                                                     "INSERT INTO Programacion VALUES (1, 'Bar')",
+                                                     "CREATE TABLE DiaBorrado (LNumeroSerie, DFecha, THora, Motivo)",
+                                                     "INSERT INTO DiaBorrado VALUES (1, '2009-01-01', '10:00', NULL)",
+                                                     "INSERT INTO DiaBorrado VALUES (1, '2009-01-02', '10:00', 'new "
+                                                     "firmware')"}));
         } else if (kind == "foreign table") {
             QVERIFY(slxtest::creaBaseSQLite(backup, {"CREATE TABLE Programacion (LNumeroSerie, TLocal)",
                                                      "INSERT INTO Programacion VALUES (1, 'Bar')",
@@ -720,6 +842,9 @@ private Q_SLOTS:
                 ? TextoPropio("Rows whose key the file itself holds twice (stored once): %1").arg(23)
             : kind == "foreign table"
                 ? TextoPropio("Tables this database does not have (not imported): %1").arg("Notas")
+            : kind == "foreign column"
+                ? TextoPropio("Columns of the file that this database does not have, holding values (not imported): %1")
+                      .arg(nombreTabla("DiaBorrado") + ": Motivo")
             : kind == "damaged" ? TextoPropio("The list of tables of the database cannot be read: %1")
                                       .section(QLatin1String("%1"), 0, 0)
             : kind == "pipe" ? TextoPropio("The file %1 is not a regular file (it is a folder, a device or a pipe): "
@@ -739,13 +864,15 @@ private Q_SLOTS:
         QVERIFY(modulo1().ConexionBD.isOpen());
         QVERIFY(f->SSCommandProgramacion->isEnabled());
         QVERIFY(!f->SSPanel1->isVisible());
-        QCOMPARE(cuenta("Programacion"), kind == "refused" || kind == "foreign table"                             ? 1
+        QCOMPARE(cuenta("Programacion"), kind == "refused" || kind == "foreign table" || kind == "foreign column" ? 1
                                          : kind == "access list" || kind == "access keys twice" || kind == "page" ? 2
                                                                                                                   : 0);
         if (kind == "access keys twice")
             QCOMPARE(cuenta("Intervalos"), 177);
         if (kind == "page")
             QCOMPARE(cuenta("DiaBorrado"), 0);
+        if (kind == "foreign column")
+            QCOMPARE(cuenta("DiaBorrado"), 2);
         // A log goes with its backup, as it was: the rows only it holds are still there.
         if (!diario.isEmpty()) {
             QCOMPARE(cuenta("DiaBorrado"), 3);
