@@ -14,10 +14,13 @@ inline constexpr const char *kInicio = "NewestStart";
 // The start as it is stored ("2009-03-15 14:00").
 inline constexpr const char *kFormatoInicio = "yyyy-MM-dd HH:mm";
 
+// The statements below name the table in the connection's main database, whatever else is
+// attached to it.
+
 // The table, made when missing.
 inline QString sqlCreaTabla()
 {
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (\"%2\" INTEGER PRIMARY KEY, \"%3\" TEXT NOT NULL)")
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS main.\"%1\" (\"%2\" INTEGER PRIMARY KEY, \"%3\" TEXT NOT NULL)")
         .arg(QLatin1String(kTabla), QLatin1String(kSerie), QLatin1String(kInicio));
 }
 
@@ -25,7 +28,7 @@ inline QString sqlCreaTabla()
 // does on the device's row when there is one.
 inline QString sqlEscribe(const QString &alExistir)
 {
-    return QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\") VALUES (?, ?) ON CONFLICT (\"%2\") %4")
+    return QStringLiteral("INSERT INTO main.\"%1\" (\"%2\", \"%3\") VALUES (?, ?) ON CONFLICT (\"%2\") %4")
         .arg(QLatin1String(kTabla), QLatin1String(kSerie), QLatin1String(kInicio), alExistir);
 }
 

@@ -311,8 +311,8 @@ Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase de
         }
     };
 
-    fusion::CopiaTabla directa{plan.destino,           plan.columnas, plan.columnasOrigen, plan.formas, {},
-                               filas.ultimaFila(),     filas.vistas()};
+    fusion::CopiaTabla directa{plan.destino, plan.columnas,      plan.columnasOrigen, plan.formas,
+                               {},           filas.ultimaFila(), filas.vistas()};
     for (int k = 0; k < plan.columnas.size(); ++k)
         directa.clave << plan.indiceClave.contains(k);
     if (!plan.clavesAusentes.isEmpty() || !vigiladas.isEmpty() || !fuente.copiaDirecta(directa))
@@ -399,8 +399,8 @@ void copiaTabla(fusion::Origen &fuente, const Destino &d, const QString &tabla, 
 // none.
 Resultado<QVariant> inicioDescarga(const QVariant &v)
 {
-    Resultado<QVariant> texto = fusion::convierte(v, fusion::Forma{registro::Guardado::Texto, 0, 0, 16},
-                                                  QLatin1String(descargas::kInicio));
+    Resultado<QVariant> texto =
+        fusion::convierte(v, fusion::Forma{registro::Guardado::Texto, 0, 0, 16}, QLatin1String(descargas::kInicio));
     if (!texto)
         return texto;
     const QString s = texto->toString();
@@ -470,8 +470,9 @@ void copiaDescargas(fusion::Origen &fuente, QSqlDatabase destino, const QString 
         }
         const QVariant valorSerie = serie < 0 ? QVariant() : fila.value(serie);
         if (fusion::esClaveVacia(valorSerie)) {
-            anotaRechazo(r, tabla,
-                         TextoPropio("the key column %1 is empty").arg(nombreColumna(QLatin1String(descargas::kSerie))));
+            anotaRechazo(
+                r, tabla,
+                TextoPropio("the key column %1 is empty").arg(nombreColumna(QLatin1String(descargas::kSerie))));
             continue;
         }
         const Resultado<QVariant> s = fusion::convierte(valorSerie, formaSerie, QLatin1String(descargas::kSerie));

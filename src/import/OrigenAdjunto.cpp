@@ -36,8 +36,8 @@ const char *const kRepetida = "slx_clave_repetida";
 struct Recuento {
     QVector<Forma> formas;
     QVector<bool> clave;
-    qint64 ultimaFila = 0;           // the destination's last row number before the copy
-    ClavesVistas *vistas = nullptr;  // its earlier rows that source rows met
+    qint64 ultimaFila = 0;          // the destination's last row number before the copy
+    ClavesVistas *vistas = nullptr; // its earlier rows that source rows met
     qint64 buenas = 0;
     qint64 repetidas = 0;
 };
