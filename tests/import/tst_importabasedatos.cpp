@@ -1406,6 +1406,60 @@ private Q_SLOTS:
         QCOMPARE(slxtest::leeFichero(path + "-wal"), diario);
     }
 
+    // A copy taken with a log of two transactions, the salts of each frame of the last one
+    // damaged (the frames' checksums do not cover them): SQLite replays the first alone and
+    // says nothing, but the file is named as damaged, with the count of pages lost, and what
+    // it could read is merged; the log whole, every row of it is merged.
+    void sqliteSourceWithTheSaltsOfItsLastTransactionDamaged_data()
+    {
+        QTest::addColumn<QString>("dano");
+        QTest::addColumn<bool>("adjunta");
+        QTest::addColumn<int>("anadidas");
+        for (bool adjunta : {true, false}) {
+            const char *como = adjunta ? "attached" : "own connection";
+            QTest::newRow(qPrintable(QString("whole, %1").arg(como))) << "" << adjunta << 3 + 200 + 300;
+            QTest::newRow(qPrintable(QString("a bit of both salts of each frame, %1").arg(como)))
+                << "both salts" << adjunta << 3 + 200;
+            QTest::newRow(qPrintable(QString("a bit of salt-1 of each frame, %1").arg(como)))
+                << "salt-1" << adjunta << 3 + 200;
+        }
+    }
+    void sqliteSourceWithTheSaltsOfItsLastTransactionDamaged()
+    {
+        QFETCH(QString, dano);
+        QFETCH(bool, adjunta);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        const QString path = home.file("copy.db");
+        const QString wal = path + "-wal";
+        QVERIFY(slxtest::creaBaseConDiario(path, 3, 200, 300));
+        const QList<qint64> ultimas = slxtest::tramasUltimaTransaccion(wal);
+        QVERIFY(!ultimas.isEmpty());
+        for (const qint64 o : ultimas) {
+            if (dano == "both salts")
+                QVERIFY(slxtest::cambiaBit(wal, o + 9, 2) && slxtest::cambiaBit(wal, o + 14, 4));
+            else if (dano == "salt-1")
+                QVERIFY(slxtest::cambiaBit(wal, o + 11, 0));
+        }
+        const QByteArray diario = slxtest::leeFichero(wal);
+
+        const ResumenFusion r = fusiona(home, path, adjunta);
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        QTEST(int(r.anadidas), "anadidas");
+        QTEST(cuenta("DiaBorrado"), "anadidas");
+        QCOMPARE(r.sinPerdidas(), dano.isEmpty());
+        QCOMPARE(r.danos.isEmpty(), dano.isEmpty());
+        if (!dano.isEmpty()) {
+            QCOMPARE(r.danos.size(), 1);
+            QVERIFY2(r.danos.first().contains("copy.db-wal"), qPrintable(r.resumen()));
+            QVERIFY2(r.danos.first().contains(QString(" holds %1 pages ").arg(ultimas.size())),
+                     qPrintable(r.danos.first()));
+            QVERIFY(r.resumen().contains(r.danos.first()));
+        }
+        // The log is left as it was, for the file to be kept with it.
+        QCOMPARE(slxtest::leeFichero(wal), diario);
+    }
+
     // Damage that SQLite's quick check does not see: a page of intervals written over the
     // erasure dates' page (a phantom date stored, the real one lost), one bit of a key in a
     // page of intervals (a day of 2109). The whole check names it.
