@@ -83,41 +83,68 @@ LecturaDiario leeDiarioWal(QIODevice &diario)
     const quint32 sal1 = u32(&cabecera[16]);
     const quint32 sal2 = u32(&cabecera[20]);
 
-    // The run of valid frames from the start, as SQLite replays it.
+    // The run of valid frames from the start, as SQLite replays it, up to its last commit
+    // frame; past that frame, those of the current generation it leaves. `cadena` is the
+    // running checksum through the last frame known to be of the current generation, while
+    // `enCadena` holds.
     const qint64 trama = kCabeceraTrama + pagina;
     QByteArray buffer(trama, Qt::Uninitialized);
     auto *t = reinterpret_cast<uchar *>(buffer.data());
+    bool enRacha = true;
+    bool enCadena = true;
     qint64 validas = 0;
-    for (qint64 o = kCabecera; o + trama <= tamano; o += trama) {
-        if (!leeEn(diario, o, t, trama))
-            break;
-        if (u32(t + 8) != sal1 || u32(t + 12) != sal2 || u32(t) == 0)
-            break;
-        std::array<quint32, 2> s = cadena;
-        suma(s, t, 8, grande);
-        suma(s, t + kCabeceraTrama, pagina, grande);
-        if (s[0] != u32(t + 16) || s[1] != u32(t + 20))
-            break;
-        cadena = s;
-        ++validas;
-        if (u32(t + 4) != 0)
-            l.tramasLeidas = validas;
-    }
-
-    // Past the last commit frame: a frame that carries a salt of the header (one bit of a
-    // salt may be what broke it) is of the current generation; a frame cut so short that
-    // its salts are not there cannot be told from one.
-    uchar sales[16];
-    for (qint64 o = kCabecera + l.tramasLeidas * trama; o < tamano; o += trama) {
-        const qint64 hay = qMin<qint64>(16, tamano - o);
-        if (!leeEn(diario, o, sales, hay)) {
+    const auto finRacha = [&] {
+        // The valid frames after the last commit frame carry the header's salts.
+        enRacha = false;
+        l.tramasPerdidas = validas - l.tramasLeidas;
+    };
+    for (qint64 o = kCabecera; o < tamano; o += trama) {
+        const qint64 hay = qMin(trama, tamano - o);
+        if (!leeEn(diario, o, t, hay)) {
+            if (enRacha)
+                finRacha();
             ++l.tramasPerdidas;
             break;
         }
-        const bool actual = hay < 12 || u32(sales + 8) == sal1 || (hay == 16 && u32(sales + 12) == sal2);
-        if (actual)
-            ++l.tramasPerdidas;
+        const bool conSal1 = hay >= 12 && u32(t + 8) == sal1;
+        const bool conSal2 = hay >= 16 && u32(t + 12) == sal2;
+        // Whether the frame's checksum runs on from the chain: the checksum covers the frame's
+        // first 8 bytes and its page, not its salts.
+        bool sigue = false;
+        std::array<quint32, 2> s = cadena;
+        if (hay == trama && enCadena) {
+            suma(s, t, 8, grande);
+            suma(s, t + kCabeceraTrama, pagina, grande);
+            sigue = s[0] == u32(t + 16) && s[1] == u32(t + 20);
+        }
+        if (enRacha) {
+            if (conSal1 && conSal2 && u32(t) != 0 && sigue) {
+                cadena = s;
+                ++validas;
+                if (u32(t + 4) != 0)
+                    l.tramasLeidas = validas;
+                continue;
+            }
+            finRacha();
+        }
+        // Past the run: a frame that carries a salt of the header (one bit of a salt may be
+        // what broke it) or whose checksum runs on from the chain (its salts may be what is
+        // damaged) is of the current generation; a frame cut so short that its salts are not
+        // there cannot be told from one. A frame of an older generation is neither, and ends
+        // the chain.
+        if (!(hay < 12 || conSal1 || conSal2 || sigue)) {
+            enCadena = false;
+            continue;
+        }
+        ++l.tramasPerdidas;
+        // The chain runs on from the checksum the frame holds, as its page may be what is
+        // damaged (a frame cut short is the log's last).
+        enCadena = hay == trama;
+        if (enCadena)
+            cadena = {u32(t + 16), u32(t + 20)};
     }
+    if (enRacha)
+        finRacha();
     if (l.tramasPerdidas > 0)
         l.estado = LecturaDiario::Estado::Danado;
     return l;

@@ -9,15 +9,20 @@
 // in pages after the commit, else 0; the header's two salts; a checksum that runs on from
 // the one before, over the frame's first 8 bytes and its page) and the page. SQLite
 // replays the unbroken run of valid frames from the start (the header's salts, a page
-// number, the running checksum) up to its last commit frame, and nothing after it. A
-// frame past that point that carries a salt of the header belongs to the log's current
-// generation: a page SQLite does not read (a damaged frame, a copy cut short, a write
-// left unfinished). A frame of an older generation (other salts) is one a checkpoint
-// already took into the file, and its loss is none.
+// number, the running checksum) up to its last commit frame, and nothing after it.
 //
-// The reader holds one frame at a time, reads each frame once (and the first 16 bytes of
-// those past the last commit frame once more) and stops at the log's end, whatever the
-// bytes are.
+// A frame past that point is of the log's current generation, a page SQLite does not read (a
+// damaged frame, a copy cut short, a write left unfinished), when it carries a salt of the
+// header or when its checksum runs on from the current generation's chain: the checksum does
+// not cover the salts, so a frame whose salts alone are damaged still continues the chain,
+// and a frame of an older generation never does (its checksums run on from its own header's).
+// The chain is the running checksum through the last frame known to be of the current
+// generation: it is carried through every frame so recognised, from the checksum the frame
+// holds (its page may be what is damaged), and a frame that is neither ends it. A frame of an
+// older generation is one a checkpoint already took into the file, and its loss is none.
+//
+// The reader holds one frame at a time, reads each frame once and stops at the log's end,
+// whatever the bytes are.
 
 #include <QString>
 #include <QtGlobal>

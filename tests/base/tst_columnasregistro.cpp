@@ -110,6 +110,7 @@ private Q_SLOTS:
         caso("IntervaloInhabil", "TDiaTerminaInt", "2013-01-01", false);
         caso("IntervaloInhabil", "THoraEmpiezaInt", "22:00:00", true);
         caso("IntervaloInhabil", "THoraEmpiezaInt", "22:00", false);
+        caso("IntervaloInhabil", "ByIntervalo", 0, false);
         caso("IntervaloInhabil", "ByIntervalo", 30, true);
         caso("IntervaloInhabil", "ByIntervalo", 31, false);
         caso("Intervalos", "TFechaMaxLeq1min", "13/03/2009", true);

@@ -107,6 +107,17 @@ class TestDiarioWal : public QObject {
         return n;
     }
 
+    // Each commit frame of a log, as the count of frames up to it and with it.
+    QList<int> commits(const QByteArray &d) const
+    {
+        const qint64 trama = 24 + m_pagina;
+        QList<int> out;
+        for (int i = 0; 32 + (i + 1) * trama <= d.size(); ++i)
+            if (u32(d, 32 + i * trama + 4) != 0)
+                out << i + 1;
+        return out;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -116,7 +127,7 @@ private Q_SLOTS:
         m_una = diarioDe(m_dir.filePath("una.db"),
                          {esquema, "PRAGMA wal_checkpoint(TRUNCATE)", "BEGIN", filas(0, 40), "COMMIT"});
         m_dos = diarioDe(m_dir.filePath("dos.db"),
-                         {esquema, "PRAGMA wal_checkpoint(TRUNCATE)", filas(0, 20), filas(100, 20)});
+                         {esquema, "PRAGMA wal_checkpoint(TRUNCATE)", filas(0, 20), filas(100, 40)});
         m_generaciones =
             diarioDe(m_dir.filePath("generaciones.db"),
                      {esquema, filas(0, 60), "PRAGMA wal_checkpoint(PASSIVE)", "INSERT INTO t VALUES (1000, 'y')"});
@@ -203,6 +214,72 @@ private Q_SLOTS:
         QCOMPARE(l.dano("x.db-wal").isEmpty(), l.entero());
         if (!l.entero())
             QVERIFY(l.dano("x.db-wal").contains("x.db-wal"));
+    }
+
+    // Past the last commit frame SQLite replays, a frame of the current generation is a loss
+    // whichever of its parts is damaged: its salts (which its checksum does not cover), its
+    // page, or a cut; one of an older generation is none. Most cases damage the last of two
+    // transactions, so that SQLite replays the first.
+    void framesPastTheReplayedRun_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("leidas");
+        QTest::addColumn<int>("perdidas");
+        const qint64 trama = 24 + m_pagina;
+        const auto en = [&](int i) { return 32 + i * trama; }; // where frame i (from 0) starts
+        const QList<int> dos = commits(m_dos);
+        QCOMPARE(dos.size(), 2);
+        const int primera = dos.first();
+        const int ultimas = dos.last() - primera; // the frames of the last transaction
+        QVERIFY(ultimas >= 2 && ultimas != primera);
+        const qint64 commit = en(dos.last() - 1);
+        // Both salts of each frame of the last transaction changed by f, from its frame `desde`.
+        const auto sales = [&](auto f, int desde = 0) {
+            QByteArray d = m_dos;
+            for (int i = primera + desde; i < dos.last(); ++i)
+                f(d, en(i));
+            return d;
+        };
+        const auto unBit = [](QByteArray &d, qint64 o) { d = conBit(conBit(d, o + 8, 3), o + 12, 5); };
+
+        QTest::newRow("whole") << m_dos << dos.last() << 0;
+        QTest::newRow("a bit of both salts of each frame") << sales(unBit) << primera << ultimas;
+        QTest::newRow("both salts of each frame zeroed")
+            << sales([](QByteArray &d, qint64 o) { d.replace(o + 8, 8, QByteArray(8, '\0')); }) << primera << ultimas;
+        // The chain is carried through the frames that carry the salts...
+        QTest::newRow("a bit of both salts of the commit frame")
+            << conBit(conBit(m_dos, commit + 8), commit + 12) << primera << ultimas;
+        // ... and on from the checksum a frame holds, when its page is what is damaged.
+        QTest::newRow("a bit of the first frame's page, of both salts of the others")
+            << conBit(sales(unBit, 1), en(primera) + 24 + 100) << primera << ultimas;
+        // One salt intact: the frame is told by it, whether its checksum runs on or not.
+        QTest::newRow("a bit of the commit frame's salt-1") << conBit(m_dos, commit + 8, 6) << primera << ultimas;
+        QTest::newRow("a bit of the commit frame's salt-1 and of its page")
+            << conBit(conBit(m_dos, commit + 8, 6), commit + 24 + 100) << primera << ultimas;
+        QTest::newRow("a bit of the commit frame's salt-2 and of its page")
+            << conBit(conBit(m_dos, commit + 12, 6), commit + 24 + 100) << primera << ultimas;
+        QTest::newRow("a bit of the commit frame's salt-1, the log cut inside its page")
+            << conBit(m_dos, commit + 8, 6).left(commit + 24 + 100) << primera << ultimas;
+        // A restarted log: its last frame's page damaged, the older generation after it.
+        const int n = nuevas();
+        const QList<int> antes = commits(m_generaciones.left(en(n - 1)));
+        const int leidas = antes.isEmpty() ? 0 : antes.last();
+        QTest::newRow("a bit of a restarted log's last page, the older generation after it")
+            << conBit(m_generaciones, en(n - 1) + 24 + 100) << leidas << n - leidas;
+    }
+    void framesPastTheReplayedRun()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, leidas);
+        QFETCH(int, perdidas);
+        const LecturaDiario l = leeBytes(bytes);
+        QCOMPARE(l.estado, perdidas ? Estado::Danado : Estado::Entero);
+        QCOMPARE(int(l.tramasLeidas), leidas);
+        QCOMPARE(int(l.tramasPerdidas), perdidas);
+        // The message gives the count of pages lost.
+        if (perdidas)
+            QVERIFY2(l.dano("x.db-wal").contains(QString(" holds %1 pages ").arg(perdidas)),
+                     qPrintable(l.dano("x.db-wal")));
     }
 
     // Every bit of a log of one transaction counts: changed, none of it is whole.

@@ -1222,6 +1222,81 @@ private Q_SLOTS:
                  0);
     }
 
+    // One value of a source through the merge's conversion, attached (the block's check sends
+    // its row to the conversion) and on a connection of the source's own: stored in its one
+    // form, or its row refused with the reason and the rows beside it merged.
+    void valuesConvertedOrRefusedWithTheReason_data()
+    {
+        QTest::addColumn<QString>("tabla");
+        QTest::addColumn<QString>("columna");
+        QTest::addColumn<QString>("expresion");
+        QTest::addColumn<QVariant>("guardado");
+        QTest::addColumn<QString>("motivo"); // empty when the value is stored
+        QTest::addColumn<bool>("adjunta");
+        struct Caso {
+            const char *nombre, *tabla, *columna, *expresion;
+            QVariant guardado;
+            QString motivo;
+        };
+        const QString fueraDeRango = TextoPropio("%1: \"%2\" is not a whole number from %3 to %4")
+                                         .arg(nombreColumna("ByIntervalo"), "0", "1", "30");
+        const QString noEsTexto =
+            nombreColumna("TTipoActuacionLocal") + ": " +
+            TextoPropio("the value is not a valid text (it holds a NUL or bytes that are not UTF-8)");
+        const QList<Caso> casos = {
+            {"a short time of an event", "DiaBorrado", "THora", "'9:05'", "09:05", {}},
+            {"a short start time of an interval", "Intervalos", "THoraInicio", "'9:05'", "09:05", {}},
+            {"the first disabled interval", "IntervaloInhabil", "ByIntervalo", "1", 1, {}},
+            {"a disabled interval numbered 0", "IntervaloInhabil", "ByIntervalo", "0", {}, fueraDeRango},
+            // As an Access file can give it.
+            {"a text holding a NUL", "Intervalos", "TTipoActuacionLocal", "CAST(x'41004200' AS TEXT)", {}, noEsTexto},
+        };
+        for (const Caso &c : casos)
+            for (bool adjunta : {true, false})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(c.nombre, adjunta ? "attached" : "own connection")))
+                    << QString(c.tabla) << QString(c.columna) << QString(c.expresion) << c.guardado << c.motivo
+                    << adjunta;
+    }
+    void valuesConvertedOrRefusedWithTheReason()
+    {
+        QFETCH(QString, tabla);
+        QFETCH(QString, columna);
+        QFETCH(QString, expresion);
+        QFETCH(QVariant, guardado);
+        QFETCH(QString, motivo);
+        QFETCH(bool, adjunta);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        const QString path = home.file("source.db");
+        // Three rows, the value in the second.
+        const QString n = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) ";
+        const QString dia = "date('2009-01-01', '+' || i || ' days')";
+        const QHash<QString, QStringList> fuentes = {
+            {"DiaBorrado",
+             {"CREATE TABLE DiaBorrado (LNumeroSerie, DFecha, THora)",
+              n + "INSERT INTO DiaBorrado SELECT 5, " + dia + ", '10:00' FROM n"}},
+            {"Intervalos",
+             {"CREATE TABLE Intervalos (LNumeroSerie, DFechaInicio, THoraInicio, TTipoActuacionLocal)",
+              n + "INSERT INTO Intervalos SELECT 5, " + dia + ", '10:00', 'Leq05s' FROM n"}},
+            {"IntervaloInhabil",
+             {"CREATE TABLE IntervaloInhabil (LNumeroSerie, ByIntervalo, THoraEmpiezaInt)",
+              n + "INSERT INTO IntervaloInhabil SELECT 5, 10 + i, '22:00:00' FROM n"}},
+        };
+        QVERIFY(slxtest::creaBaseSQLite(
+            path,
+            fuentes.value(tabla) << QString("UPDATE %1 SET %2 = %3 WHERE rowid = 2").arg(tabla, columna, expresion)));
+        const ResumenFusion r = fusiona(home, path, adjunta);
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        const bool refusada = !motivo.isEmpty();
+        QCOMPARE(r.motivos, refusada ? QStringList{nombreTabla(tabla) + ": " + motivo} : QStringList());
+        QCOMPARE(r.rechazadas, qint64(refusada));
+        QCOMPARE(r.anadidas, qint64(3 - refusada));
+        QCOMPARE(cuenta(tabla), 3 - refusada);
+        if (!refusada)
+            QCOMPARE(valor(QString("SELECT COUNT(*) FROM %1 WHERE \"%2\" = ?").arg(tabla, columna), {guardado}).toInt(),
+                     1);
+    }
+
     // An SQLite file with a damaged page: what can be read is merged, the file is named as
     // damaged, and rows its damage shows twice are not taken for rows of the database.
     void sqliteWithADamagedPage_data()
@@ -1405,6 +1480,60 @@ private Q_SLOTS:
         // The log is left as it was, for the file to be kept with it.
         QVERIFY(QFile::exists(path + "-wal"));
         QCOMPARE(slxtest::leeFichero(path + "-wal"), diario);
+    }
+
+    // A copy taken with a log of two transactions, the salts of each frame of the last one
+    // damaged (the frames' checksums do not cover them): SQLite replays the first alone and
+    // says nothing, but the file is named as damaged, with the count of pages lost, and what
+    // it could read is merged; the log whole, every row of it is merged.
+    void sqliteSourceWithTheSaltsOfItsLastTransactionDamaged_data()
+    {
+        QTest::addColumn<QString>("dano");
+        QTest::addColumn<bool>("adjunta");
+        QTest::addColumn<int>("anadidas");
+        for (bool adjunta : {true, false}) {
+            const char *como = adjunta ? "attached" : "own connection";
+            QTest::newRow(qPrintable(QString("whole, %1").arg(como))) << "" << adjunta << 3 + 200 + 300;
+            QTest::newRow(qPrintable(QString("a bit of both salts of each frame, %1").arg(como)))
+                << "both salts" << adjunta << 3 + 200;
+            QTest::newRow(qPrintable(QString("a bit of salt-1 of each frame, %1").arg(como)))
+                << "salt-1" << adjunta << 3 + 200;
+        }
+    }
+    void sqliteSourceWithTheSaltsOfItsLastTransactionDamaged()
+    {
+        QFETCH(QString, dano);
+        QFETCH(bool, adjunta);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        const QString path = home.file("copy.db");
+        const QString wal = path + "-wal";
+        QVERIFY(slxtest::creaBaseConDiario(path, 3, 200, 300));
+        const QList<qint64> ultimas = slxtest::tramasUltimaTransaccion(wal);
+        QVERIFY(!ultimas.isEmpty());
+        for (const qint64 o : ultimas) {
+            if (dano == "both salts")
+                QVERIFY(slxtest::cambiaBit(wal, o + 9, 2) && slxtest::cambiaBit(wal, o + 14, 4));
+            else if (dano == "salt-1")
+                QVERIFY(slxtest::cambiaBit(wal, o + 11, 0));
+        }
+        const QByteArray diario = slxtest::leeFichero(wal);
+
+        const ResumenFusion r = fusiona(home, path, adjunta);
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        QTEST(int(r.anadidas), "anadidas");
+        QTEST(cuenta("DiaBorrado"), "anadidas");
+        QCOMPARE(r.sinPerdidas(), dano.isEmpty());
+        QCOMPARE(r.danos.isEmpty(), dano.isEmpty());
+        if (!dano.isEmpty()) {
+            QCOMPARE(r.danos.size(), 1);
+            QVERIFY2(r.danos.first().contains("copy.db-wal"), qPrintable(r.resumen()));
+            QVERIFY2(r.danos.first().contains(QString(" holds %1 pages ").arg(ultimas.size())),
+                     qPrintable(r.danos.first()));
+            QVERIFY(r.resumen().contains(r.danos.first()));
+        }
+        // The log is left as it was, for the file to be kept with it.
+        QCOMPARE(slxtest::leeFichero(wal), diario);
     }
 
     // Damage that SQLite's quick check does not see: a page of intervals written over the

@@ -761,6 +761,7 @@ private Q_SLOTS:
         QTest::newRow("access cut short") << "access cut short" << false;
         QTest::newRow("access with a damaged list of tables") << "access list" << true;
         QTest::newRow("a bit of its log's last frame") << "log bit" << true;
+        QTest::newRow("the salts of its log's last transaction") << "log salts" << true;
         QTest::newRow("a log that is no log") << "no log" << true;
         QTest::newRow("a page written over another table's") << "page" << true;
         QTest::newRow("access holding keys twice") << "access keys twice" << true;
@@ -774,13 +775,21 @@ private Q_SLOTS:
         slxtest::DataHome home;
         QVERIFY(home.seed());
         const QString backup = home.file("backupSLX90.bak");
-        if (kind == "log bit" || kind == "no log") {
-            // Its newest rows live only in its log.
-            QVERIFY(slxtest::creaBaseConDiario(backup, 3, 300));
-            if (kind == "log bit")
+        if (kind == "log bit" || kind == "no log" || kind == "log salts") {
+            // Its newest rows live only in its log (in two transactions, for its salts).
+            QVERIFY(slxtest::creaBaseConDiario(backup, 3, 300, kind == "log salts" ? 200 : 0));
+            if (kind == "log bit") {
                 QVERIFY(slxtest::cambiaBit(backup + "-wal", -100, 3));
-            else
+            } else if (kind == "log salts") {
+                // A bit of both salts of each frame of the last: its checksums still run on.
+                const QList<qint64> ultimas = slxtest::tramasUltimaTransaccion(backup + "-wal");
+                QVERIFY(!ultimas.isEmpty());
+                for (const qint64 o : ultimas)
+                    QVERIFY(slxtest::cambiaBit(backup + "-wal", o + 9, 2) &&
+                            slxtest::cambiaBit(backup + "-wal", o + 14, 4));
+            } else {
                 escribeIni(backup + "-wal", QByteArray("no log here; ").repeated(400));
+            }
         } else if (kind == "page") {
             QVERIFY(slxtest::creaBaseSQLite(
                 backup, {"CREATE TABLE DiaBorrado (LNumeroSerie, DFecha, THora, UNIQUE (LNumeroSerie, DFecha, THora))",
@@ -836,8 +845,8 @@ private Q_SLOTS:
         const QString danado = TextoPropio("The file is damaged; what could be read of it was merged:");
         // The merge's reason, in the window's language.
         const QString reason =
-            kind == "log bit" || kind == "no log" ? danado + "\n"
-            : kind == "page"                      ? danado
+            kind == "log bit" || kind == "no log" || kind == "log salts" ? danado + "\n"
+            : kind == "page"                                             ? danado
             : kind == "access keys twice"
                 ? TextoPropio("Rows whose key the file itself holds twice (stored once): %1").arg(23)
             : kind == "foreign table"
@@ -875,7 +884,7 @@ private Q_SLOTS:
             QCOMPARE(cuenta("DiaBorrado"), 2);
         // A log goes with its backup, as it was: the rows only it holds are still there.
         if (!diario.isEmpty()) {
-            QCOMPARE(cuenta("DiaBorrado"), 3);
+            QCOMPARE(cuenta("DiaBorrado"), kind == "log salts" ? 303 : 3);
             QVERIFY(!QFile::exists(backup + "-wal"));
             QVERIFY(QFile::exists(home.file(aparte.first()) + "-wal"));
             QCOMPARE(slxtest::leeFichero(home.file(aparte.first()) + "-wal"), diario);

@@ -55,7 +55,7 @@ QString eventos(int desde, int n)
 
 } // namespace
 
-bool creaBaseConDiario(const QString &path, int enFichero, int enDiario)
+bool creaBaseConDiario(const QString &path, int enFichero, int enDiario, int despues)
 {
     const QString vivo = path + ".live";
     QFile::remove(vivo);
@@ -72,6 +72,7 @@ bool creaBaseConDiario(const QString &path, int enFichero, int enDiario)
         // Those in the file itself, the others in the log only.
         ok = ok && q.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         ok = ok && q.exec("BEGIN") && q.exec(eventos(600, enDiario)) && q.exec("COMMIT");
+        ok = ok && (despues == 0 || (q.exec("BEGIN") && q.exec(eventos(600 + enDiario, despues)) && q.exec("COMMIT")));
         ok = ok && QFile::exists(vivo + "-wal") && QFile::copy(vivo, path) && QFile::copy(vivo + "-wal", path + "-wal");
         if (!ok)
             qWarning("%s", qPrintable(q.lastError().text()));
@@ -83,6 +84,24 @@ bool creaBaseConDiario(const QString &path, int enFichero, int enDiario)
     QFile::remove(vivo + "-wal");
     QFile::remove(vivo + "-shm");
     return ok;
+}
+
+QList<qint64> tramasUltimaTransaccion(const QString &wal)
+{
+    const QByteArray d = leeFichero(wal);
+    if (d.size() < 32)
+        return {};
+    const qint64 trama = 24 + qint64(be(d, 8, 4));
+    QList<qint64> commits; // where each commit frame ends
+    for (qint64 o = 32; o + trama <= d.size(); o += trama)
+        if (be(d, o + 4, 4) != 0)
+            commits << o + trama;
+    if (commits.size() < 2)
+        return {};
+    QList<qint64> out;
+    for (qint64 o = commits.at(commits.size() - 2); o < commits.last(); o += trama)
+        out << o;
+    return out;
 }
 
 bool cambiaBit(const QString &path, qint64 offset, int bit)

@@ -4,6 +4,7 @@
 // changed, and the Access fixture with one page of a table written over another.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace slxtest {
@@ -15,8 +16,12 @@ bool escribeFichero(const QString &path, const QByteArray &bytes);
 
 // A database of the program at path with its write-ahead log beside it (path + "-wal"), as a
 // copy taken while its program was at work: enFichero erasure dates of device 5 in the file
-// itself, then one transaction of enDiario more, from 10:00 on, that lives only in the log.
-bool creaBaseConDiario(const QString &path, int enFichero, int enDiario);
+// itself, then one transaction of enDiario more, from 10:00 on, that lives only in the log,
+// and when `despues` is above 0 a second one of `despues` more, the minutes after those.
+bool creaBaseConDiario(const QString &path, int enFichero, int enDiario, int despues = 0);
+// Where the frames of the last transaction of a write-ahead log begin: those after its last
+// commit frame but one, up to its last. Empty when it holds fewer than two commit frames.
+QList<qint64> tramasUltimaTransaccion(const QString &wal);
 
 // Flips bit `bit` of the byte at offset of the file (an offset below zero counts from its end).
 bool cambiaBit(const QString &path, qint64 offset, int bit = 0);
