@@ -38,6 +38,7 @@
 #include <unistd.h>
 
 using namespace slx;
+using slxtest::bytesLeidos;
 
 namespace {
 
@@ -236,19 +237,6 @@ void cambia(const QString &path, const QString &como, qint64 corte)
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(nuevo).constData(), veces, 0), 0);
         QCOMPARE(::rename(QFile::encodeName(nuevo).constData(), nativo.constData()), 0);
     }
-}
-
-// The bytes this process has read from files so far (every read call counted, whatever
-// the file and whether it came from the disk or the cache).
-qint64 bytesLeidos()
-{
-    QFile io("/proc/self/io");
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &l : io.readAll().split('\n'))
-        if (l.startsWith("rchar:"))
-            return l.mid(6).trimmed().toLongLong();
-    return -1;
 }
 
 } // namespace
