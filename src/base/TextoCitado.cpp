@@ -54,6 +54,12 @@ QString citaInicio(QStringView inicio, qint64 total, qsizetype maximo)
     return TextoPropio("%1... (%2 characters)").arg(primeros(inicio, guardados(maximo)).toString(), numeroAgrupado(total));
 }
 
+QString citaSinFin(QStringView inicio, qint64 masDe, qsizetype maximo)
+{
+    return TextoPropio("%1... (more than %2 characters)")
+        .arg(primeros(inicio, guardados(maximo)).toString(), numeroAgrupado(masDe));
+}
+
 QString citaValor(QStringView valor, qsizetype maximo)
 {
     // Most values are short: counted only when they may be too long.

@@ -25,6 +25,9 @@ QString citaValor(QStringView valor, qsizetype maximo = kCitaMaxima);
 // The same for a value of which only the first characters are at hand: `inicio` (at least
 // `maximo` characters when the value is longer) and the value's whole size in characters.
 QString citaInicio(QStringView inicio, qint64 caracteres, qsizetype maximo = kCitaMaxima);
+// The same for a value not read to its end: its first characters and a count it is known to
+// exceed, "abc... (more than 65,535 characters)"; never shown as if whole.
+QString citaSinFin(QStringView inicio, qint64 masDe, qsizetype maximo = kCitaMaxima);
 
 // The names joined by ", " (each as the caller quotes it), at most kNombresMostrados of them,
 // then "and N more".

@@ -221,7 +221,9 @@ private:
     };
 
     bool importaTabla(const Tabla &tabla);
-    bool importaSeccion(Escritura &e, const Seccion &s, RecuentoTabla &cuenta);
+    bool importaSeccion(Escritura &e, const Seccion &s);
+    // The counts of the table being written: the last of the summary's.
+    RecuentoTabla &cuenta() { return m_r.tablas.last(); }
     QString leeFila(const Escritura &e, const Seccion &s, const LectorFilas &fila);
     Salida escribeFila(Escritura &e);
     Salida soloInserta(Escritura &e);
@@ -229,6 +231,10 @@ private:
     Paso vinculaYPasa(const Escritura &e, const Sentencia &st, QString *rechazo);
     bool avisa(const ProgresoIntercambio &p);
     bool oye(const ProgresoIntercambio &p);
+    QString noSeEscribe() const
+    {
+        return TextoPropio("The program's database cannot be written: %1").arg(m_db.lastError().text());
+    }
     QString textoBase() const { return QString::fromUtf8(sqlite3_errmsg(m_base)); }
     QString cambiado() const
     {
@@ -243,6 +249,10 @@ private:
     const AvisoIntercambio &m_aviso;
     const qint64 m_maximoFila;
     ResumenIntercambio m_r;
+    // The counts and the reasons of refused rows as they stood at the last commit that held:
+    // the rows written after it are not stored when the commit that follows them fails.
+    QVector<RecuentoTabla> m_tablasGuardadas;
+    qsizetype m_motivosGuardados = 0;
     QElapsedTimer m_reloj;
     qint64 m_proximo = kMsAviso;
     QVector<Valor> m_vals;
@@ -255,7 +265,7 @@ ResumenIntercambio Importacion::ejecuta()
             m_r.seccionesIgnoradas << nombreCitado(s);
     m_r.lineaSinFin = m_fichero.lineaSinFin();
     if (!m_db.transaction()) {
-        m_r.error = TextoPropio("The program's database cannot be written: %1").arg(m_db.lastError().text());
+        m_r.error = noSeEscribe();
         return m_r;
     }
     m_r.empezada = true;
@@ -268,8 +278,10 @@ ResumenIntercambio Importacion::ejecuta()
         m_r.error = cambiado();
     if (!m_db.commit()) {
         if (m_r.error.isEmpty())
-            m_r.error = TextoPropio("The program's database cannot be written: %1").arg(m_db.lastError().text());
+            m_r.error = noSeEscribe();
         m_db.rollback();
+        m_r.tablas = m_tablasGuardadas;
+        m_r.motivos.resize(m_motivosGuardados);
     }
     return m_r;
 }
@@ -282,24 +294,23 @@ bool Importacion::importaTabla(const Tabla &tabla)
         hay = hay || s.tabla == &tabla;
     if (!hay)
         return true;
-    RecuentoTabla cuenta;
-    cuenta.tabla = QLatin1String(tabla.nombre);
+    m_r.tablas << RecuentoTabla{QLatin1String(tabla.nombre)};
     Escritura e(tabla);
     const Resultado<> preparada = prepara(m_base, &e);
     bool sigue = preparada.has_value();
     if (!sigue)
         m_r.error = TextoPropio("The table %1 of the program's database cannot be written: %2")
-                        .arg(nombreTabla(cuenta.tabla), preparada.error().text);
+                        .arg(nombreTabla(cuenta().tabla), preparada.error().text);
     for (const Seccion &s : m_fichero.secciones())
         if (sigue && s.tabla == &tabla)
-            sigue = importaSeccion(e, s, cuenta);
-    m_r.tablas << cuenta;
+            sigue = importaSeccion(e, s);
     return sigue;
 }
 
-bool Importacion::importaSeccion(Escritura &e, const Seccion &s, RecuentoTabla &cuenta)
+bool Importacion::importaSeccion(Escritura &e, const Seccion &s)
 {
-    ProgresoIntercambio progreso{cuenta.tabla, 0, s.filas};
+    const QString tabla = cuenta().tabla;
+    ProgresoIntercambio progreso{tabla, 0, s.filas};
     if (!avisa(progreso))
         return false;
     // The window hears the progress after each block read too, inside a long row as well;
@@ -313,21 +324,19 @@ bool Importacion::importaSeccion(Escritura &e, const Seccion &s, RecuentoTabla &
         QString por = leeFila(e, s, fila);
         const Salida salida = por.isEmpty() ? escribeFila(e) : Salida{Fin::Rechazada, por};
         switch (salida.fin) {
-        case Fin::Anadida: ++cuenta.anadidas; break;
-        case Fin::Sobrescrita: ++cuenta.sobrescritas; break;
-        case Fin::Igual: ++cuenta.iguales; break;
+        case Fin::Anadida: ++cuenta().anadidas; break;
+        case Fin::Sobrescrita: ++cuenta().sobrescritas; break;
+        case Fin::Igual: ++cuenta().iguales; break;
         case Fin::Rechazada:
-            ++cuenta.rechazadas;
+            ++cuenta().rechazadas;
             if (m_r.motivos.size() < kMaxMotivos)
-                m_r.motivos << TextoPropio("%1, line %2: %3")
-                                   .arg(nombreTabla(cuenta.tabla))
-                                   .arg(fila.linea())
-                                   .arg(salida.motivo);
+                m_r.motivos
+                    << TextoPropio("%1, line %2: %3").arg(nombreTabla(tabla)).arg(fila.linea()).arg(salida.motivo);
             break;
         case Fin::Para:
             m_r.error = TextoPropio("The import stopped at line %1 (%2): %3")
                             .arg(fila.linea())
-                            .arg(nombreTabla(cuenta.tabla), salida.motivo);
+                            .arg(nombreTabla(tabla), salida.motivo);
             return false;
         }
     }
@@ -446,8 +455,14 @@ Paso Importacion::vinculaYPasa(const Escritura &e, const Sentencia &st, QString 
 // Commits what was written and reports progress; false when the import is to stop.
 bool Importacion::avisa(const ProgresoIntercambio &p)
 {
-    if (!m_db.commit() || !m_db.transaction()) {
-        m_r.error = TextoPropio("The program's database cannot be written: %1").arg(m_db.lastError().text());
+    if (!m_db.commit()) {
+        m_r.error = noSeEscribe();
+        return false;
+    }
+    m_tablasGuardadas = m_r.tablas;
+    m_motivosGuardados = m_r.motivos.size();
+    if (!m_db.transaction()) {
+        m_r.error = noSeEscribe();
         return false;
     }
     if (!oye(p))
@@ -494,10 +509,13 @@ QString ResumenIntercambio::resumen() const
     QStringList lines;
     if (!empezada && !cancelada)
         return error;
+    // A failure is told after a Cancel too, then the rows stored before it.
+    if (!error.isEmpty())
+        lines << error;
     if (cancelada)
         lines << TextoPropio("The import was cancelled: %1 rows were stored before it.").arg(guardadas());
     else if (!error.isEmpty())
-        lines << error << TextoPropio("%1 rows were stored before it.").arg(guardadas());
+        lines << TextoPropio("%1 rows were stored before it.").arg(guardadas());
     for (const RecuentoTabla &t : tablas)
         lines << TextoPropio("%1: %2 added, %3 overwritten, %4 unchanged, %5 refused")
                      .arg(nombreTabla(t.tabla))

@@ -25,7 +25,8 @@ struct RecuentoTabla {
 
 struct ResumenIntercambio {
     // Set when the import could not start (nothing written) or had to stop (the rows
-    // before the stop stay).
+    // before the stop stay); when its last commit failed, the counts are those of the
+    // commit before, the last that stored its rows.
     QString error;
     bool empezada = false; // rows may have been written
     bool cancelada = false; // also before anything was written (in the first pass)

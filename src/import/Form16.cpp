@@ -93,8 +93,9 @@ void Form16::ImportaDades()
 
     // One box says what became of the file.
     const ResumenIntercambio &r = m_resultado;
+    // A failure is critical, after a Cancel too.
     ui::Icon icono = ui::Icon::Information;
-    if (!r.cancelada && (!r.empezada || !r.error.isEmpty()))
+    if (!r.error.isEmpty())
         icono = ui::Icon::Critical;
     else if (r.conAvisos())
         icono = ui::Icon::Exclamation;

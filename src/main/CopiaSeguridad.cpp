@@ -1,6 +1,7 @@
 #include "main/CopiaSeguridad.h"
 
 #include "base/DataFolder.h"
+#include "base/TextoCitado.h"
 #include "base/TextoPropio.h"
 
 #include <QDir>
@@ -94,38 +95,40 @@ void CopiaSeguridad::quitaMarca()
 
 std::optional<CopiaSeguridad::Inacabada> CopiaSeguridad::fusionInacabada()
 {
-    // What the box needs of a line: far more than any date or path the program writes.
-    constexpr qsizetype kInicio = 4096;
+    // What is read of the mark: far more than the date and the path the program writes, and
+    // little enough that a mark of any size is told at once.
+    constexpr qint64 kCabeza = 64 * 1024;
     QFile marca(ficheroMarca());
     if (!QFileInfo(marca.fileName()).isFile() || !marca.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // The first two lines, each kept up to kInicio bytes; the second one's characters
-    // counted to its end (a byte that does not continue a UTF-8 sequence starts one).
-    QByteArray lineas[2];
-    qint64 caracteres = 0;
-    int linea = 0;
-    while (linea < 2) {
-        const QByteArray bloque = marca.read(64 * 1024);
+    QByteArray cabeza;
+    while (cabeza.size() < kCabeza) {
+        const QByteArray bloque = marca.read(kCabeza - cabeza.size());
         if (bloque.isEmpty())
             break;
-        for (qsizetype i = 0; i < bloque.size() && linea < 2; ++i) {
-            const char c = bloque.at(i);
-            if (c == '\n') {
-                ++linea;
-                continue;
-            }
-            if (lineas[linea].size() < kInicio)
-                lineas[linea] += c;
-            if (linea == 1 && (quint8(c) & 0xC0) != 0x80)
-                ++caracteres;
-        }
+        cabeza += bloque;
     }
+    const bool hayMas = marca.size() > cabeza.size();
     marca.close();
     marca.remove();
+    // The first line the date, the second one the path; a line the head does not end goes
+    // on past it, unless the file ends there.
+    const qsizetype finFecha = cabeza.indexOf('\n');
+    const qsizetype inicioRuta = finFecha < 0 ? cabeza.size() : finFecha + 1;
+    qsizetype finRuta = cabeza.indexOf('\n', inicioRuta);
     Inacabada i;
-    i.inicio = QDateTime::fromString(QString::fromUtf8(lineas[0]), Qt::ISODate);
-    i.aparte = QString::fromUtf8(lineas[1]);
-    i.caracteres = caracteres;
+    i.entera = finRuta >= 0 || !hayMas;
+    if (finRuta < 0)
+        finRuta = cabeza.size();
+    const QByteArrayView ruta = QByteArrayView(cabeza).sliced(inicioRuta, finRuta - inicioRuta);
+    i.inicio =
+        QDateTime::fromString(QString::fromUtf8(cabeza.first(finFecha < 0 ? cabeza.size() : finFecha)), Qt::ISODate);
+    i.aparte = QString::fromUtf8(ruta);
+    i.caracteres = caracteresUtf8(ruta.data(), ruta.size());
+    // A line not read to its end holds at least the characters that start in the head: more
+    // than all of them but one.
+    if (!i.entera)
+        i.caracteres = qMax<qint64>(0, i.caracteres - 1);
     return i;
 }
 

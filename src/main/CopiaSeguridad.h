@@ -27,12 +27,13 @@ public:
     static void quitaMarca();
 
     struct Inacabada {
-        QString aparte;        // where the backup is kept (its first characters, for a long line)
-        qint64 caracteres = 0; // the characters of that line in the mark
+        QString aparte;        // where the backup is kept (the part of the line read)
+        qint64 caracteres = 0; // the characters of that line; when not read to its end, a count it exceeds
+        bool entera = true;    // the line was read to its end
         QDateTime inicio;      // when its merge started
     };
-    // The merge a previous run started and never ended, from the mark it left (read in
-    // blocks, whatever its size); the mark goes, so that it is told once.
+    // The merge a previous run started and never ended, from the first 64 KiB of the mark it
+    // left, whatever its size; the mark goes, so that it is told once.
     static std::optional<Inacabada> fusionInacabada();
 };
 

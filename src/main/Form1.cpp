@@ -342,9 +342,11 @@ void Form1::ImportaCopiaSeguridad()
     if (const auto inacabada = CopiaSeguridad::fusionInacabada()) {
         show();
         // The mark is a file in the folder that anything may have changed: what it names is
-        // quoted short, though a path the program wrote there (the folder, a dated name) whole.
-        const QString aparte =
-            citaInicio(inacabada->aparte, inacabada->caracteres, DataFolder::path().size() + 1 + kCitaMaxima);
+        // quoted short, though a path the program wrote there (the folder, a dated name) whole;
+        // a line read only in part is told by what is known of its size.
+        const qsizetype maximo = DataFolder::path().size() + 1 + kCitaMaxima;
+        const QString aparte = inacabada->entera ? citaInicio(inacabada->aparte, inacabada->caracteres, maximo)
+                                                 : citaSinFin(inacabada->aparte, inacabada->caracteres, maximo);
         ui::MsgBox(oLocGuru().GetS(178) + QLatin1String("\n\n") +
                        TextoPropio("The merge of the backup %1 that started on %2 did not end (the program was stopped "
                                    "during it): some of its rows may be missing from the database. The backup is kept "

@@ -40,6 +40,9 @@ private Q_SLOTS:
     {
         QCOMPARE(citaInicio(QString(100, 'd'), qint64(104857600)), QString(48, 'd') + "... (104,857,600 characters)");
         QCOMPARE(citaInicio(QString("short"), 5), QString("short"));
+        // One not read to its end, by a count it exceeds; never as if whole, however short.
+        QCOMPARE(citaSinFin(QString(100, 'd'), qint64(65535)), QString(48, 'd') + "... (more than 65,535 characters)");
+        QCOMPARE(citaSinFin(QString("short"), 5), QString("short... (more than 5 characters)"));
     }
 
     void listas_data()

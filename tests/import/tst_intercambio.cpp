@@ -38,6 +38,7 @@
 #include <unistd.h>
 
 using namespace slx;
+using slxtest::bytesLeidos;
 
 namespace {
 
@@ -236,19 +237,6 @@ void cambia(const QString &path, const QString &como, qint64 corte)
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(nuevo).constData(), veces, 0), 0);
         QCOMPARE(::rename(QFile::encodeName(nuevo).constData(), nativo.constData()), 0);
     }
-}
-
-// The bytes this process has read from files so far (every read call counted, whatever
-// the file and whether it came from the disk or the cache).
-qint64 bytesLeidos()
-{
-    QFile io("/proc/self/io");
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &l : io.readAll().split('\n'))
-        if (l.startsWith("rchar:"))
-            return l.mid(6).trimmed().toLongLong();
-    return -1;
 }
 
 } // namespace
@@ -985,6 +973,81 @@ private Q_SLOTS:
                      TextoPropio("The import was cancelled: %1 rows were stored before it.").arg(stored)),
                  qPrintable(answers.shown().first().text));
         QCOMPARE(answers.shown().first().icon, ui::Icon::Exclamation);
+    }
+
+    // The commit of the last rows written fails: another program reads the database, whose
+    // rollback journal (SQLite's own where its write-ahead log cannot be used) then keeps the
+    // commit from ending. The box tells the failure, after a Cancel too, and counts only the
+    // rows committed before it, the rows the table holds afterwards.
+    void windowTellsAFailedLastCommit_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("after Cancel") << true;
+        QTest::newRow("without Cancel") << false;
+    }
+    void windowTellsAFailedLastCommit()
+    {
+        QFETCH(bool, cancel);
+        QCOMPARE(valor("PRAGMA journal_mode=DELETE").toString(), QString("delete"));
+        QVERIFY(ejecuta("PRAGMA busy_timeout = 50"));
+        QByteArray file = "//DiaBorrado//\r\nLNumeroSerie;DFecha;THora\r\n";
+        const int total = 300000;
+        for (int i = 0; i < total; ++i)
+            file += QByteArray::number(i) + ";2009-01-01;10:00\r\n";
+        modulo1().FicheroImportar = escribe(*m_home, "big.qv90", file);
+        QSqlDatabase otro = QSqlDatabase::addDatabase("QSQLITE", "another-program");
+        otro.setDatabaseName(modulo1().ConexionBD.databaseName());
+        otro.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        QVERIFY(otro.open());
+        slxtest::Answers answers;
+        qint64 hechas = -1, vistas = -1; // rows written and rows committed when it starts to read
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto *f = qobject_cast<Form16 *>(FormRegistry::instance("Form16"));
+            if (vistas >= 0 || !f || !f->lblText->text().contains(" / "))
+                return;
+            const qint64 escritas = f->lblText->text().section(" / ", 0, 0).section(' ', -1).toLongLong();
+            // Only while rows written since the last commit wait for the next one (the count
+            // the window shows at a commit takes in the row that comes after it).
+            QSqlQuery q(otro);
+            if (!q.exec("BEGIN") || !q.exec("SELECT COUNT(*) FROM DiaBorrado") || !q.next() ||
+                q.value(0).toLongLong() >= escritas - 1) {
+                q.finish();
+                QSqlQuery(otro).exec("ROLLBACK");
+                return;
+            }
+            hechas = escritas;
+            vistas = q.value(0).toLongLong();
+            if (cancel)
+                QTest::mouseClick(f->sscmdCancel, Qt::LeftButton);
+        });
+        vigia.start(0);
+        abreVentana("Form16", true);
+        vigia.stop();
+        QSqlQuery(otro).exec("ROLLBACK");
+        otro.close();
+        otro = QSqlDatabase();
+        QSqlDatabase::removeDatabase("another-program");
+        QVERIFY2(vistas >= 0, "the other program never read while rows waited for their commit");
+        QVERIFY(vistas < hechas);
+        const int guardadas = cuenta("DiaBorrado");
+        QCOMPARE(guardadas, int(vistas));
+        QCOMPARE(answers.shown().size(), 1);
+        const ui::Request caja = answers.shown().first();
+        QCOMPARE(caja.icon, ui::Icon::Critical);
+        QVERIFY2(caja.text.startsWith(TextoPropio("The program's database cannot be written: %1").section("%1", 0, 0)),
+                 qPrintable(caja.text));
+        const QString antes =
+            cancel ? TextoPropio("The import was cancelled: %1 rows were stored before it.").arg(guardadas)
+                   : TextoPropio("%1 rows were stored before it.").arg(guardadas);
+        QVERIFY2(caja.text.contains("\n" + antes + "\n"), qPrintable(caja.text));
+        QVERIFY2(caja.text.contains(TextoPropio("%1: %2 added, %3 overwritten, %4 unchanged, %5 refused")
+                                        .arg(nombreTabla("DiaBorrado"))
+                                        .arg(guardadas)
+                                        .arg(0)
+                                        .arg(0)
+                                        .arg(0)),
+                 qPrintable(caja.text));
     }
 
     void windowShowsAFailure()

@@ -1,5 +1,6 @@
 // The main window's commands and its two dialogs, on real widgets.
 
+#include "FicherosDanados.h"
 #include "Helpers.h"
 #include "MainWindowFixture.h"
 #include "TestSupport.h"
@@ -259,35 +260,48 @@ private Q_SLOTS:
         QCOMPARE(modulo1().PiePagina, QString());
     }
 
+    // A database picked with the import command: the merge's summary, with the warning icon when
+    // the merge found something (rows refused, keys the file holds twice); the critical icon
+    // only for a file that could not be merged at all.
     void importCommand_data()
     {
         QTest::addColumn<QString>("choice"); // file name in the data folder, "" = cancel
         QTest::addColumn<int>("intervalos");
         QTest::addColumn<QString>("box"); // text the message starts with, "" = none
-        QTest::addColumn<bool>("critical");
-        QTest::newRow("cancelled") << "" << 0 << "" << false;
-        QTest::newRow("Access database") << "other.MDB" << 200 << oLocGuru().GetS(144) << false;
-        QTest::newRow("Access database named .db") << "other.db" << 200 << oLocGuru().GetS(144) << false;
-        QTest::newRow("text file") << "notes.txt" << 0 << oLocGuru().GetS(143) << true;
+        QTest::addColumn<ui::Icon>("icon");
+        QTest::newRow("cancelled") << "" << 0 << "" << ui::Icon::None;
+        QTest::newRow("Access database") << "other.MDB" << 200 << oLocGuru().GetS(144) << ui::Icon::Information;
+        QTest::newRow("Access database named .db") << "other.db" << 200 << oLocGuru().GetS(144)
+                                                   << ui::Icon::Information;
+        QTest::newRow("a refused row") << "refused.db" << 0 << oLocGuru().GetS(144) << ui::Icon::Exclamation;
+        QTest::newRow("keys held twice") << "twice.mdb" << 177 << oLocGuru().GetS(144) << ui::Icon::Exclamation;
+        QTest::newRow("text file") << "notes.txt" << 0 << oLocGuru().GetS(143) << ui::Icon::Critical;
         // The merge's own message (its key), shown in the window's language with the file for "%1".
         QTest::newRow("damaged database")
             << "damaged.mdb" << 0
             << "The file %1 is not a database of this program nor of the original program, or it is empty or damaged."
-            << true;
+            << ui::Icon::Critical;
         // Opened without waiting for a writer: refused at once.
         QTest::newRow("pipe named .db")
             << "pipe.db" << 0
-            << "The file %1 is not a regular file (it is a folder, a device or a pipe): it cannot be imported." << true;
+            << "The file %1 is not a regular file (it is a folder, a device or a pipe): it cannot be imported."
+            << ui::Icon::Critical;
     }
     void importCommand()
     {
         QFETCH(QString, choice);
         QFETCH(int, intervalos);
         QFETCH(QString, box);
-        QFETCH(bool, critical);
+        QFETCH(ui::Icon, icon);
         const QString path = choice.isEmpty() ? QString() : home->file(choice);
         if (choice.startsWith("other"))
             QVERIFY(QFile::copy(slxtest::fixture("access/legacy-a.mdb"), path));
+        else if (choice.startsWith("refused"))
+            QVERIFY(slxtest::creaBaseSQLite(path, {"CREATE TABLE Programacion (LNumeroSerie, ByTLeq)",
+                                                   "INSERT INTO Programacion VALUES (1, 15)",
+                                                   "INSERT INTO Programacion VALUES (2, 999)"}));
+        else if (choice.startsWith("twice"))
+            escribeIni(path, slxtest::accessConPaginaRepetida());
         else if (choice.startsWith("pipe"))
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else if (!choice.isEmpty())
@@ -314,7 +328,7 @@ private Q_SLOTS:
             const QString expected =
                 box.contains(QLatin1String("%1")) ? TextoPropio(box.toUtf8().constData()).arg(path) : box;
             QVERIFY2(shown.text.startsWith(expected), qPrintable(shown.text));
-            QCOMPARE(shown.icon, critical ? ui::Icon::Critical : ui::Icon::Information);
+            QCOMPARE(shown.icon, icon);
         }
         // The window goes on working after any of these.
         QVERIFY(modulo1().ConexionBD.isOpen());

@@ -34,9 +34,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <memory>
 
 using namespace slx;
 using slxtest::cuenta;
@@ -891,21 +891,98 @@ private Q_SLOTS:
         }
     }
 
-    // A mark of an unended merge whose second line is 200,000 characters long: the box
-    // quotes it short, as every message of the import quotes what it did not write.
-    void longMarkQuotedShort()
+    // The path a mark of an unended merge names, as the box shows it: a path the program
+    // could have written there (its data folder and a name of up to 64 characters, or as many
+    // characters elsewhere) whole, a longer one quoted short with its size; characters counted,
+    // not bytes (each "à" and "ò" takes two).
+    void staleMarkQuoted_data()
     {
+        QTest::addColumn<QString>("inicio"); // "<carpeta>" is the data folder
+        QTest::addColumn<QString>("relleno");
+        QTest::addColumn<int>("sobra"); // characters beyond the most shown whole
+        QTest::newRow("name of 64 characters in the folder") << "<carpeta>/Còpia de l'Àngel " << "à" << 0;
+        QTest::newRow("path elsewhere as long") << "/tmp/Còpia de l'Àngel/" << "ò" << 0;
+        QTest::newRow("one character more") << "/tmp/Còpia de l'Àngel/" << "ò" << 1;
+        QTest::newRow("20,000 characters more") << "/tmp/" << "x" << 20000;
+    }
+    void staleMarkQuoted()
+    {
+        QFETCH(QString, inicio);
+        QFETCH(QString, relleno);
+        QFETCH(int, sobra);
         slxtest::DataHome home;
         QVERIFY(home.seed());
-        escribeIni(home.file("backupSLX90.merging"), "2026-01-01T10:00:00Z\n" + QByteArray(200000, 'x') + "\n");
+        const qsizetype maximo = home.path().size() + 1 + kCitaMaxima;
+        QString ruta = inicio.replace("<carpeta>", home.path());
+        ruta += relleno.repeated(maximo + sobra - ruta.size());
+        QVERIFY(ruta.size() > kCitaMaxima);
+        // Counted in bytes, a path of "à" or "ò" would be too long to be shown whole.
+        if (relleno != "x")
+            QVERIFY(ruta.toUtf8().size() > maximo + sobra);
+        escribeIni(home.file("backupSLX90.merging"), "2026-01-01T10:00:00Z\n" + ruta.toUtf8() + "\n");
         slxtest::Answers answers;
         Principal f;
         f->Form_Load();
         const QStringList shown = criticos(answers);
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().size() < 2000, qPrintable(QString::number(shown.first().size())));
-        QVERIFY2(shown.first().contains("xxxx... (" + numeroAgrupado(200000) + " "), qPrintable(shown.first()));
+        const QString texto =
+            TextoPropio("The merge of the backup %1 that started on %2 did not end (the program was stopped "
+                        "during it): some of its rows may be missing from the database. The backup is kept as %3.");
+        const QString fecha =
+            QDateTime::fromString("2026-01-01T10:00:00Z", Qt::ISODate).toLocalTime().toString("dd/MM/yyyy HH:mm");
+        if (sobra <= 0) {
+            QCOMPARE(shown.first(), oLocGuru().GetS(178) + "\n\n" + texto.arg("backupSLX90.bak", fecha, ruta));
+        } else {
+            const QString hueco = texto.arg("backupSLX90.bak", fecha, "<>");
+            const QString antes = oLocGuru().GetS(178) + "\n\n" + hueco.left(hueco.indexOf("<>")) + ruta.left(20);
+            QVERIFY2(shown.first().startsWith(antes), qPrintable(shown.first()));
+            QVERIFY2(!shown.first().contains(ruta), qPrintable(shown.first()));
+            QVERIFY2(shown.first().size() < 2000, qPrintable(QString::number(shown.first().size())));
+            QVERIFY2(shown.first().contains(
+                         TextoPropio("%1... (%2 characters)").arg(QString(), numeroAgrupado(maximo + sobra))),
+                     qPrintable(shown.first()));
+        }
         QVERIFY(!QFile::exists(home.file("backupSLX90.merging")));
+    }
+
+    // A mark whose path has no end (a sparse file of 4 GiB): the start-up reads only its
+    // head, and the box quotes the path by what is known of it, no count it did not read.
+    void unendedMarkReadOnlyInItsHead()
+    {
+        slxtest::DataHome home;
+        QVERIFY(home.seed());
+        const QString marca = home.file("backupSLX90.merging");
+        const QByteArray fecha = "2026-01-01T10:00:00Z\n";
+        const QString inicio = "/tmp/Còpia de l'Àngel/backupSLX90 ";
+        escribeIni(marca, fecha + inicio.toUtf8());
+        const qint64 tamano = qint64(4) << 30;
+        QCOMPARE(::truncate(QFile::encodeName(marca).constData(), tamano), 0);
+        slxtest::Answers answers;
+        Principal f;
+        const qint64 antes = slxtest::bytesLeidos();
+        QVERIFY(antes >= 0);
+        f->Form_Load();
+        const qint64 leidos = slxtest::bytesLeidos() - antes;
+        QVERIFY2(leidos < (qint64(16) << 20), qPrintable(QString::number(leidos)));
+        const QStringList shown = criticos(answers);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(inicio), qPrintable(shown.first()));
+        QVERIFY2(shown.first().size() < 2000, qPrintable(QString::number(shown.first().size())));
+        // "more than N characters", N a count the line does exceed (every byte after the date
+        // is one of its characters but those of the two 2-byte ones).
+        const QString masDe = TextoPropio("%1... (more than %2 characters)");
+        const QString delante = masDe.section("%2", 0, 0).section("%1", 1);
+        const QString detras = masDe.section("%2", 1);
+        const qsizetype desde = shown.first().indexOf(delante);
+        QVERIFY2(desde >= 0, qPrintable(shown.first()));
+        const qsizetype hasta = shown.first().indexOf(detras, desde);
+        QVERIFY2(hasta >= 0, qPrintable(shown.first()));
+        QString cifra = shown.first().mid(desde + delante.size(), hasta - desde - delante.size());
+        cifra.removeIf([](QChar c) { return !c.isDigit(); });
+        const qint64 n = cifra.toLongLong();
+        QVERIFY2(n >= 1000 && n < tamano - fecha.size() - 2,
+                 qPrintable(shown.first()));
+        QVERIFY(!QFile::exists(marca));
     }
 
     void leeLineaComandos_data()

@@ -241,6 +241,17 @@ bool reemplazaEnFichero(const QString &path, const QString &desde, const QString
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+qint64 bytesLeidos()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &l : io.readAll().split('\n'))
+        if (l.startsWith("rchar:"))
+            return l.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 void captura(QWidget *window, const QString &name)
 {
     const QString folder = qEnvironmentVariable("SLX_TEST_SHOTS");

@@ -80,6 +80,11 @@ bool creaBaseSQLite(const QString &path, const QStringList &statements);
 // by hasta; false when the file cannot be read or written or does not hold desde.
 bool reemplazaEnFichero(const QString &path, const QString &desde, const QString &hasta);
 
+// The bytes this process has read from files so far (every read call counted, whatever the
+// file and whether it came from the disk or the cache, from /proc/self/io); -1 when unknown.
+// A bound on what a step reads shows it did not read a file whole, on a busy machine too.
+qint64 bytesLeidos();
+
 // Saves a picture of the window as name.png into the folder $SLX_TEST_SHOTS when it is
 // set (to look at what a test drew); does nothing otherwise.
 void captura(QWidget *window, const QString &name);
