@@ -194,14 +194,23 @@ public:
     }
 
     // Copies one row whose values lie at indices (a row refused is counted with its
-    // reason); fails on a failure of the file, where the table stops.
-    Resultado<> copia(const QVector<QVariant> &fila, const QVector<int> &indices)
+    // reason); fails on a failure of the file, where the table stops. danadas: the source
+    // columns whose values the file holds damaged; one the copy takes refuses the row, never
+    // stored in part.
+    Resultado<> copia(const QVector<QVariant> &fila, const QVector<int> &indices, const QStringList &danadas)
     {
         QString motivo;
         bool ok = true;
         if (!m_plan.clavesAusentes.isEmpty()) {
             ok = false;
             motivo = TextoPropio("the key column %1 is empty").arg(nombreColumna(m_plan.clavesAusentes.first()));
+        }
+        for (qsizetype k = 0; k < danadas.size() && ok; ++k) {
+            if (m_plan.columnasOrigen.contains(danadas.at(k))) {
+                ok = false;
+                motivo = TextoPropio("the text of the column %1 cannot be read whole: the file is damaged there")
+                             .arg(nombreColumna(danadas.at(k)));
+            }
         }
         for (int k = 0; k < indices.size() && ok; ++k) {
             const int j = indices.at(k);
@@ -302,7 +311,7 @@ Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase de
                     vigiladas.remove(k);
                 }
             }
-            if (Resultado<> copiada = filas.copia(fila, indices); !copiada)
+            if (Resultado<> copiada = filas.copia(fila, indices, fuente.columnasDanadas()); !copiada)
                 return copiada;
             if (progreso && ++sinAviso >= kFilasPorAviso) {
                 sinAviso = 0;

@@ -238,16 +238,16 @@ public:
             m_lector.reset();
             return fallo(error);
         }
-        QStringList columnas;
+        m_columnas.clear();
         m_tipos.clear();
         for (qsizetype i = 0; i + 3 <= p.size();) {
             const int type = quint8(p.at(i));
             const int len = quint8(p.at(i + 1)) | (quint8(p.at(i + 2)) << 8);
-            columnas.append(QString::fromUtf8(p.mid(i + 3, len)));
+            m_columnas.append(QString::fromUtf8(p.mid(i + 3, len)));
             m_tipos << type;
             i += 3 + len;
         }
-        return columnas;
+        return m_columnas;
     }
 
     Resultado<bool> siguienteFila(QVector<QVariant> *fila) override
@@ -256,7 +256,14 @@ public:
             return false;
         char tag = 0;
         QByteArray p;
-        if (!m_lector->siguiente(&tag, &p)) {
+        // The long texts of the next row that do not read whole come before it.
+        m_columnasDanadas.clear();
+        bool hay = false;
+        while ((hay = m_lector->siguiente(&tag, &p)) && tag == 'M') {
+            if (p.size() >= 4 && leeU32(p.constData()) < quint32(m_columnas.size()))
+                m_columnasDanadas << m_columnas.at(leeU32(p.constData()));
+        }
+        if (!hay) {
             m_lector->terminaBien();
             m_lector.reset();
             return fallo(TextoPropio("the file is damaged: its reader stopped after %1 rows").arg(m_leidas));
@@ -303,6 +310,8 @@ public:
         return fallo(error);
     }
 
+    QStringList columnasDanadas() const override { return m_columnasDanadas; }
+
     void cierraTabla() override { m_lector.reset(); }
 
 private:
@@ -318,7 +327,9 @@ private:
     QStringList m_danadas;
     QStringList m_danos;
     std::unique_ptr<Lector> m_lector;
+    QStringList m_columnas;
     QVector<int> m_tipos;
+    QStringList m_columnasDanadas;
     quint32 m_leidas = 0;
 };
 

@@ -103,6 +103,9 @@ public:
     // The next row into *fila (one value per column): true, or false at the end; a
     // description on a read failure, which ends the rows too.
     virtual Resultado<bool> siguienteFila(QVector<QVariant> *fila) = 0;
+    // The columns of the row siguienteFila gave last whose values the file holds damaged (a
+    // long text that does not read whole): the row is not taken whole. Empty for a sound row.
+    virtual QStringList columnasDanadas() const { return {}; }
     virtual void cierraTabla() = 0;
 
     // Whether the file itself holds each key of the table once: its own unique index over

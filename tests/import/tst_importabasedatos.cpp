@@ -1848,6 +1848,59 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(home.file("link.db-wal")));
     }
 
+    // A sheet's note longer than its row holds lies in long-value pages of its own: one row of
+    // one page, or a chain of rows over several. Read whole, it is stored whole. A page of it
+    // lost (zeroed: libmdb gives an empty note without a word), one written over by another of
+    // the chain (libmdb gives a note cut short, or one repeated where the chain loops back,
+    // with a warning nobody sees), or a bit of the field that points at them (an empty note)
+    // refuses the sheet, named by its note, and the rest of the file is merged; the file is
+    // not taken for a sound one.
+    void accessLongNotes_data()
+    {
+        QTest::addColumn<int>("caracteres");
+        QTest::addColumn<slxtest::DanoNota>("dano");
+        QTest::newRow("631 characters in one page") << 631 << slxtest::DanoNota::Ninguno;
+        QTest::newRow("7,200 characters over four pages") << 7200 << slxtest::DanoNota::Ninguno;
+        QTest::newRow("its page zeroed") << 631 << slxtest::DanoNota::PaginaACeros;
+        QTest::newRow("a page of the chain a copy of its last") << 7200 << slxtest::DanoNota::CopiaDeLaUltima;
+        QTest::newRow("a page of the chain a copy of its first") << 7200 << slxtest::DanoNota::CopiaDeLaPrimera;
+        QTest::newRow("its field says it holds the note itself") << 7200 << slxtest::DanoNota::MarcaEnLaFila;
+    }
+    void accessLongNotes()
+    {
+        QFETCH(int, caracteres);
+        QFETCH(slxtest::DanoNota, dano);
+        slxtest::DataHome home;
+        QVERIFY(home.openDatabase());
+        const slxtest::AccessConNota a = slxtest::accessConNotaLarga(caracteres, dano);
+        QVERIFY(!a.fichero.isEmpty());
+        QCOMPARE(a.nota.size(), caracteres);
+        const QString path = home.file("notes.mdb");
+        QVERIFY(slxtest::escribeFichero(path, a.fichero));
+        const ResumenFusion r = ImportaBaseDatos(path, modulo1().ConexionBD);
+        QVERIFY2(r.empezada(), qPrintable(r.error));
+        const QString nota = "SELECT TNota FROM Programacion WHERE LNumeroSerie = %1";
+        if (dano == slxtest::DanoNota::Ninguno) {
+            QVERIFY2(r.sinHallazgos(), qPrintable(r.resumen()));
+            QCOMPARE(r.anadidas, qint64(291));
+            QCOMPARE(valor(nota.arg(100123)).toString(), a.nota);
+            return;
+        }
+        QVERIFY(!r.sinHallazgos());
+        QCOMPARE(r.rechazadas, qint64(1));
+        const QString motivo = nombreTabla("Programacion") + ": " +
+                               TextoPropio("the text of the column %1 cannot be read whole: the file is damaged there")
+                                   .arg(nombreColumna("TNota"));
+        QCOMPARE(r.motivos, QStringList{motivo});
+        QVERIFY2(r.resumen().contains(motivo), qPrintable(r.resumen()));
+        // Nothing of the sheet is stored; everything else of the file is.
+        QCOMPARE(r.anadidas, qint64(290));
+        QCOMPARE(valor("SELECT group_concat(LNumeroSerie) FROM Programacion").toString(), QString("204567"));
+        QCOMPARE(valor(nota.arg(204567)).toString(), QString::fromUtf8("Aparell antic. Sense mòdem."));
+        QCOMPARE(cuenta("Intervalos"), 200);
+        QCOMPARE(valor("SELECT COUNT(*) FROM IntervaloInhabil WHERE LNumeroSerie = 100123").toInt(), 30);
+    }
+
     // Every connection a source is read through runs under SQLite's defences for files from
     // elsewhere while it is read: its own, or the program's while the source is attached to it.
     void sourceConnectionsAreDefended_data()

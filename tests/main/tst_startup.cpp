@@ -492,12 +492,24 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(home.file("backupSLX90.bak")));
     }
 
+    // The fixture, and one whose note lies over four pages of its own, merged whole.
+    void backupMergedUnderThePanelAndDeleted_data()
+    {
+        QTest::addColumn<int>("nota");
+        QTest::newRow("the fixture") << 0;
+        QTest::newRow("a note of 7,200 characters") << 7200;
+    }
     void backupMergedUnderThePanelAndDeleted()
     {
+        QFETCH(int, nota);
         slxtest::DataHome home;
         QVERIFY(home.seed());
         // Found whatever its letter case.
-        QVERIFY(QFile::copy(slxtest::fixture("access/legacy-a.mdb"), home.file("BackupSLX90.BAK")));
+        const slxtest::AccessConNota larga = slxtest::accessConNotaLarga(nota);
+        if (nota)
+            QVERIFY(slxtest::escribeFichero(home.file("BackupSLX90.BAK"), larga.fichero));
+        else
+            QVERIFY(QFile::copy(slxtest::fixture("access/legacy-a.mdb"), home.file("BackupSLX90.BAK")));
         QFile::setPermissions(home.file("BackupSLX90.BAK"), QFile::ReadOwner | QFile::WriteOwner);
         slxtest::Answers answers;
         Principal f;
@@ -533,6 +545,11 @@ private Q_SLOTS:
         QVERIFY(modulo1().FicheroImportar.isEmpty());
         QCOMPARE(cuenta("Intervalos"), 200);
         QCOMPARE(cuenta("Programacion"), 2);
+        if (nota) {
+            QSqlQuery q(modulo1().ConexionBD);
+            QVERIFY(q.exec("SELECT TNota FROM Programacion WHERE LNumeroSerie = 100123") && q.next());
+            QCOMPARE(q.value(0).toString(), larga.nota);
+        }
         QVERIFY(!QFile::exists(home.file("BackupSLX90.BAK")));
         QVERIFY2(criticos(answers).isEmpty(), qPrintable(criticos(answers).join('|')));
     }
@@ -765,6 +782,7 @@ private Q_SLOTS:
         QTest::newRow("a log that is no log") << "no log" << true;
         QTest::newRow("a page written over another table's") << "page" << true;
         QTest::newRow("access holding keys twice") << "access keys twice" << true;
+        QTest::newRow("access with a note cut short") << "access note" << true;
         QTest::newRow("a table the program does not have") << "foreign table" << true;
         QTest::newRow("a column the program does not have, holding a value") << "foreign column" << true;
     }
@@ -809,6 +827,10 @@ private Q_SLOTS:
                                                      "INSERT INTO DiaBorrado VALUES (1, '2009-01-01', '10:00', NULL)",
                                                      "INSERT INTO DiaBorrado VALUES (1, '2009-01-02', '10:00', 'new "
                                                      "firmware')"}));
+        } else if (kind == "access note") {
+            const slxtest::AccessConNota a = slxtest::accessConNotaLarga(7200, slxtest::DanoNota::CopiaDeLaUltima);
+            QVERIFY(!a.fichero.isEmpty());
+            escribeIni(backup, a.fichero);
         } else if (kind == "foreign table") {
             QVERIFY(slxtest::creaBaseSQLite(backup, {"CREATE TABLE Programacion (LNumeroSerie, TLocal)",
                                                      "INSERT INTO Programacion VALUES (1, 'Bar')",
@@ -860,6 +882,10 @@ private Q_SLOTS:
                                            "it cannot be imported.")
                                    .section("%1", 1, 1)
             : kind == "refused" ? TextoPropio("Rows refused: %1").arg(1)
+            : kind == "access note"
+                ? TextoPropio("Rows refused: %1").arg(1) + "\n" + nombreTabla("Programacion") + ": " +
+                      TextoPropio("the text of the column %1 cannot be read whole: the file is damaged there")
+                          .arg(nombreColumna("TNota"))
             : kind == "access list"
                 ? nombreTabla("Intervalos") + ": " + TextoPropio("the file's list of tables does not name it")
                 : TextoPropio("The file %1 is damaged: %2.").section("%1", 1, 1).section("%2", 0, 0);
@@ -873,11 +899,15 @@ private Q_SLOTS:
         QVERIFY(modulo1().ConexionBD.isOpen());
         QVERIFY(f->SSCommandProgramacion->isEnabled());
         QVERIFY(!f->SSPanel1->isVisible());
-        QCOMPARE(cuenta("Programacion"), kind == "refused" || kind == "foreign table" || kind == "foreign column" ? 1
+        QCOMPARE(cuenta("Programacion"), kind == "refused" || kind == "foreign table" || kind == "foreign column" ||
+                                                 kind == "access note"
+                                             ? 1
                                          : kind == "access list" || kind == "access keys twice" || kind == "page" ? 2
                                                                                                                   : 0);
         if (kind == "access keys twice")
             QCOMPARE(cuenta("Intervalos"), 177);
+        if (kind == "access note")
+            QCOMPARE(cuenta("Intervalos"), 200);
         if (kind == "page")
             QCOMPARE(cuenta("DiaBorrado"), 0);
         if (kind == "foreign column")

@@ -43,6 +43,34 @@ quint32 le(const QByteArray &d, qsizetype o, int n)
     return v;
 }
 
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+constexpr int kPaginaAccess = 4096;
+// Bytes of text in one row of a long-value page: the page less its header (14 bytes), the
+// row's place in the table of rows (2), the pointer to the next row (4) and 4 left free.
+constexpr int kTrozo = 4072;
+
+// A long-value page of Jet 4 holding one row at its end.
+QByteArray paginaLarga(const QByteArray &fila)
+{
+    QByteArray p(kPaginaAccess, '\0');
+    const int inicio = kPaginaAccess - int(fila.size());
+    p[0] = 0x01;
+    p[1] = 0x01;
+    p.replace(2, 2, le32(quint32(inicio - 16)).left(2));
+    p.replace(4, 4, "LVAL");
+    p[12] = 1;
+    p.replace(14, 2, le32(quint32(inicio)).left(2));
+    p.replace(inicio, fila.size(), fila);
+    return p;
+}
+
 // n erasure dates of device 5 on 1 January 2009, one a minute from minute `desde`. Joined,
 // not formatted: printf's "%02d" would be taken for a place of QString::arg.
 QString eventos(int desde, int n)
@@ -200,6 +228,58 @@ QByteArray accessConPaginaRepetida()
         return d;
     }
     return {};
+}
+
+AccessConNota accessConNotaLarga(int caracteres, DanoNota dano)
+{
+    AccessConNota out;
+    QByteArray d = leeFichero(fixture("access/legacy-a.mdb"));
+    // The sheet's note, 76 characters, lies in row 0 of long-value page 47 (compressed:
+    // 0xFF 0xFE and a byte a character); its field holds its length with the one-row flag
+    // and that page and row.
+    const qsizetype texto = d.indexOf(QByteArray("\xFF\xFEInstal\xB7lat al costat"));
+    if (d.size() % kPaginaAccess != 0 || texto < 0 || texto / kPaginaAccess != 47 ||
+        le(d, 47 * kPaginaAccess + 14, 2) != quint32(texto % kPaginaAccess))
+        return out;
+    const QByteArray campo = le32(0x40000000u | 78) + le32(47u << 8);
+    const qsizetype cabecera = d.indexOf(campo);
+    if (cabecera < 0 || d.indexOf(campo, cabecera + 1) >= 0)
+        return out;
+
+    for (int i = 0; out.nota.size() < caracteres; ++i)
+        out.nota +=
+            QStringLiteral("L\u00EDnia %1: revisar el micr\u00F2fon de la sala. ").arg(i, 4, 10, QLatin1Char('0'));
+    out.nota.truncate(caracteres);
+    const QByteArray bytes(reinterpret_cast<const char *>(out.nota.utf16()), out.nota.size() * 2);
+    const int primera = int(d.size() / kPaginaAccess);
+    QList<int> paginas;
+    if (bytes.size() <= kTrozo) {
+        d += paginaLarga(bytes);
+        paginas << primera;
+        d.replace(cabecera, 8, le32(0x40000000u | quint32(bytes.size())) + le32(quint32(primera) << 8));
+    } else {
+        const int n = int((bytes.size() + kTrozo - 1) / kTrozo);
+        for (int k = 0; k < n; ++k) {
+            const quint32 siguiente = k + 1 < n ? quint32(primera + k + 1) << 8 : 0;
+            d += paginaLarga(le32(siguiente) + bytes.mid(qsizetype(k) * kTrozo, kTrozo));
+            paginas << primera + k;
+        }
+        d.replace(cabecera, 8, le32(quint32(bytes.size())) + le32(quint32(primera) << 8));
+    }
+
+    const auto pagina = [](int p) { return qsizetype(p) * kPaginaAccess; };
+    if (dano == DanoNota::PaginaACeros) {
+        d.replace(pagina(paginas.first()), kPaginaAccess, QByteArray(kPaginaAccess, '\0'));
+    } else if (dano == DanoNota::MarcaEnLaFila) {
+        d[cabecera + 3] = char(quint8(d[cabecera + 3]) | 0x80);
+    } else if (dano != DanoNota::Ninguno) {
+        if (paginas.size() < 3)
+            return out;
+        const int desde = dano == DanoNota::CopiaDeLaUltima ? paginas.last() : paginas.first();
+        d.replace(pagina(paginas.at(1)), kPaginaAccess, d.mid(pagina(desde), kPaginaAccess));
+    }
+    out.fichero = d;
+    return out;
 }
 
 } // namespace slxtest

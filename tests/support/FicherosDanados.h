@@ -1,7 +1,8 @@
 #pragma once
 // Damaged sources built at run time from real files: a database of the program whose newest
 // rows live only in its write-ahead log, pages of an SQLite file written over others, bits
-// changed, and the Access fixture with one page of a table written over another.
+// changed, the Access fixture with one page of a table written over another, and one whose
+// long note lies in pages of its own, lost or written over.
 
 #include <QByteArray>
 #include <QList>
@@ -40,5 +41,25 @@ bool cambiaBitEnPagina(const QString &path, int pagina, const QByteArray &texto,
 // The Access fixture legacy-a.mdb with the first data page of its Intervalos (200 rows, 23 a
 // page) written over the second: 23 keys twice, 23 intervals gone. Empty when it cannot be made.
 QByteArray accessConPaginaRepetida();
+
+// What becomes of a long note's pages, or of the sheet's field that points at them.
+enum class DanoNota {
+    Ninguno,
+    PaginaACeros,     // its first page zeroed
+    CopiaDeLaUltima,  // the second page of its chain a copy of the last: the chain ends short
+    CopiaDeLaPrimera, // the second page of its chain a copy of the first: the chain loops back
+    MarcaEnLaFila,    // one bit of the sheet's field: it says the note lies in the field itself
+};
+
+// The Access fixture legacy-a.mdb with a note of `caracteres` characters (numbered lines with
+// accents) on device 100123's sheet, kept as Access keeps a long text: in long-value pages
+// appended to the file, one row of one page when it fits (2,036 characters), else a chain
+// of rows over as many pages, each row starting with the page and row of the next; the
+// sheet's field points at the first. Then spoilt as `dano` says.
+struct AccessConNota {
+    QByteArray fichero; // empty when it cannot be made
+    QString nota;
+};
+AccessConNota accessConNotaLarga(int caracteres, DanoNota dano = DanoNota::Ninguno);
 
 } // namespace slxtest

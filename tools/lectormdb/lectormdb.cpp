@@ -10,7 +10,9 @@
 //   slx90-lector-mdb --tabla FILE NAME    'C' the columns: per column its type (u8), name
 //                                         length (u16) and name; then 'R' per row: per
 //                                         column a length (i32, -1 = NULL) and the value
-//                                         as libmdb writes it; then 'E': rows read and
+//                                         as libmdb writes it; before a row's 'R', 'M' per
+//                                         long text (memo) of it that does not read whole:
+//                                         its column (u32, from 0); then 'E': rows read and
 //                                         rows the table declares (u32 each)
 //   on a failure: 'X' and a description, exit status 2.
 //
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -135,8 +138,9 @@ bool cuentaCatalogo(MdbHandle *mdb, uint32_t *leidas, uint32_t *declaradas)
 }
 
 // Opens the file and checks that its length and its catalogue fit its pages; the
-// tables whose pages do not go to *danadas.
-MdbHandle *abre(const char *fichero, std::string *motivo, std::vector<Danada> *danadas)
+// tables whose pages do not go to *danadas, its number of pages to *paginas when given.
+MdbHandle *abre(const char *fichero, std::string *motivo, std::vector<Danada> *danadas,
+                unsigned long *paginas = nullptr)
 {
     struct stat st {};
     if (stat(fichero, &st) != 0) {
@@ -159,11 +163,13 @@ MdbHandle *abre(const char *fichero, std::string *motivo, std::vector<Danada> *d
         mdb_close(mdb);
         return nullptr;
     }
-    const unsigned long paginas = (unsigned long)(st.st_size / pagina);
+    const unsigned long enFichero = (unsigned long)(st.st_size / pagina);
+    if (paginas)
+        *paginas = enFichero;
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
         std::string por;
-        if (entry->object_type == MDB_TABLE && !tablaLegible(mdb, entry, paginas, &por))
+        if (entry->object_type == MDB_TABLE && !tablaLegible(mdb, entry, enFichero, &por))
             danadas->push_back({entry->object_name, por});
     }
     mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
@@ -171,6 +177,104 @@ MdbHandle *abre(const char *fichero, std::string *motivo, std::vector<Danada> *d
     mdb_set_boolean_fmt_numbers(mdb);
     mdb_set_bind_size(mdb, kBindSize);
     return mdb;
+}
+
+uint32_t le16(const unsigned char *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
+uint32_t le32(const unsigned char *p)
+{
+    return le16(p) | le16(p + 2) << 16;
+}
+
+// Row pgRow (page << 8 | row) of a long-value page of the file: the page, and the row's
+// start and length in it. False when no such row is there: a page out of the file or of
+// another kind (zeroed, written over), a row the page does not hold or one deleted from it.
+// libmdb takes any page for one (row 0 of a zeroed page reads as the whole page).
+bool filaLarga(MdbHandle *mdb, uint32_t pgRow, unsigned long paginas, const unsigned char **pagina, int *inicio,
+               size_t *largo)
+{
+    const unsigned long numero = pgRow >> 8;
+    const uint32_t fila = pgRow & 0xFF;
+    if (numero == 0 || numero >= paginas)
+        return false;
+    void *buf = nullptr;
+    if (mdb_find_pg_row(mdb, int(pgRow), &buf, inicio, largo) != 0)
+        return false;
+    const auto *p = static_cast<const unsigned char *>(buf);
+    const int cuenta = mdb->fmt->row_count_offset;
+    if (p[0] != MDB_PAGE_DATA || memcmp(p + 4, "LVAL", 4) != 0 || fila >= le16(p + cuenta) ||
+        (le16(p + cuenta + 2 + 2 * fila) & 0x4000) != 0)
+        return false;
+    *pagina = p;
+    return true;
+}
+
+// Whether the long text (memo) whose field lies at [inicio, inicio + largo) of the current
+// page reads whole. The field starts with a header: a 32-bit length whose two high bits say
+// where the text lies (0x80000000 in the field itself, 0x40000000 in one row of a long-value
+// page, neither in a chain of such rows, each starting with the page and row of the next),
+// then that page and row (page << 8 | row). Whole: the bytes found where it says are as
+// many as the length declares. libmdb gives a text it cannot follow as an empty or a
+// partial one, with no more than a warning on its standard error: here it is damage, as is
+// a chain that loops back or runs past the length its header declares.
+bool memoEntero(MdbHandle *mdb, int inicio, size_t largo, unsigned long paginas)
+{
+    if (largo == 0)
+        return true;
+    if (largo < MDB_MEMO_OVERHEAD || size_t(inicio) + largo > size_t(mdb->fmt->pg_size))
+        return false;
+    const unsigned char *campo = mdb->pg_buf + inicio;
+    const uint32_t cabecera = le32(campo);
+    const uint32_t declarada = cabecera & 0x3FFFFFFFu;
+    uint32_t pgRow = le32(campo + 4);
+    if (cabecera & 0x80000000u)
+        return largo - MDB_MEMO_OVERHEAD == declarada;
+    const unsigned char *pagina = nullptr;
+    int fila = 0;
+    size_t bytes = 0;
+    if (cabecera & 0x40000000u)
+        return filaLarga(mdb, pgRow, paginas, &pagina, &fila, &bytes) && bytes == declarada;
+    // libmdb follows a chain only when the high byte is clear.
+    if (cabecera & 0xFF000000u)
+        return false;
+    // Each row of the chain is passed once: its length and the rows seen bound the walk.
+    std::set<uint32_t> vistas;
+    size_t resta = declarada;
+    while (resta > 0) {
+        if (!vistas.insert(pgRow).second || !filaLarga(mdb, pgRow, paginas, &pagina, &fila, &bytes) || bytes < 4 ||
+            bytes - 4 > resta)
+            return false;
+        resta -= bytes - 4;
+        pgRow = le32(pagina + fila);
+    }
+    // The chain ends where its length does.
+    return pgRow == 0;
+}
+
+// The columns of the row just fetched whose long texts do not read whole.
+std::vector<uint32_t> memosDanados(MdbTableDef *table, unsigned long paginas, std::vector<MdbField> *campos)
+{
+    std::vector<uint32_t> danados;
+    MdbHandle *mdb = table->entry->mdb;
+    int inicio = 0;
+    size_t largo = 0;
+    // mdb_fetch_row has moved past the row it read, on the page it left in pg_buf.
+    if (table->cur_row == 0 || mdb_find_row(mdb, int(table->cur_row) - 1, &inicio, &largo) != 0)
+        return danados;
+    campos->assign(table->num_cols, MdbField{});
+    const int n = mdb_crack_row(table, inicio & 0x1FFF, largo, campos->data());
+    for (int i = 0; i < n && i < int(table->num_cols); ++i) {
+        const MdbField &f = (*campos)[size_t(i)];
+        if (f.colnum < 0 || unsigned(f.colnum) >= table->num_cols || f.is_null)
+            continue;
+        const auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, unsigned(f.colnum)));
+        if (col->col_type == MDB_MEMO && !memoEntero(mdb, f.start, size_t(f.siz > 0 ? f.siz : 0), paginas))
+            danados.push_back(uint32_t(f.colnum));
+    }
+    return danados;
 }
 
 const Danada *busca(const std::vector<Danada> &danadas, const char *nombre)
@@ -226,7 +330,8 @@ int tabla(const char *fichero, const char *nombre)
 {
     std::string motivo;
     std::vector<Danada> danadas;
-    MdbHandle *mdb = abre(fichero, &motivo, &danadas);
+    unsigned long paginas = 0;
+    MdbHandle *mdb = abre(fichero, &motivo, &danadas, &paginas);
     if (!mdb)
         return falla(motivo);
     if (const Danada *d = busca(danadas, nombre))
@@ -240,8 +345,10 @@ int tabla(const char *fichero, const char *nombre)
     std::vector<char *> buffers(n);
     std::vector<int> lengths(n, 0);
     std::string cols;
+    bool conMemo = false;
     for (unsigned c = 0; c < n; ++c) {
         auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, c));
+        conMemo = conMemo || col->col_type == MDB_MEMO;
         cols += char(col->col_type);
         const size_t len = strlen(col->name);
         cols += char(len & 0xFF);
@@ -253,8 +360,16 @@ int tabla(const char *fichero, const char *nombre)
     registro('C', cols);
     uint32_t leidas = 0;
     std::string fila;
+    std::vector<MdbField> campos;
     while (mdb_fetch_row(table)) {
         ++leidas;
+        if (conMemo) {
+            for (const uint32_t c : memosDanados(table, paginas, &campos)) {
+                std::string m;
+                u32(m, c);
+                registro('M', m);
+            }
+        }
         fila.clear();
         for (unsigned c = 0; c < n; ++c) {
             if (size_t(lengths[c]) >= kBindSize - 1)
