@@ -1,7 +1,8 @@
 // The download from the incidents window against the emulator: the whole road into
 // the device shown, into another stored device, a device not in the table, a wrong
-// type, Stop halfway, the modem with the call kept and hung up, the date dialog given
-// up, the window held open while it runs; after each the buttons and the port as before.
+// type, Stop halfway, Stop during the dial (also with the modem's CONNECT after it), the
+// modem with the call kept and hung up, the date dialog given up, the window held open
+// while it runs; after each the buttons and the port as before.
 // A download that failed leaves nothing behind for the next one that takes the period
 // proposed, a session running at one download is taken by the next, and the records
 // skipped are said after the success text.
@@ -514,15 +515,26 @@ private slots:
         QVERIFY(!DeviceSession::running());
     }
 
+    void stopDuringTheDialSaysNothing_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        // The modem never answers: only Stop ends the dial.
+        QTest::newRow("no answer") << QByteArray();
+        // The modem's CONNECT comes after Stop, before the dial reads what the modem said.
+        QTest::newRow("connect after Stop") << QByteArray("1");
+    }
     void stopDuringTheDialSaysNothing()
     {
+        QFETCH(QByteArray, result);
         slxemu::ModemConfig modem;
         modem.enabled = true;
-        modem.result = QByteArray(); // the modem never answers: only Stop ends the dial
+        modem.result = result;
         modem.echo = false;
         modem.guardMs = LinkFixture::kSecondMs / 2;
-        f->emulator.setModem(modem);
         linkTimings().respuestaModemMs = 600000;
+        if (!result.isEmpty())
+            LinkFixture::answerAfterStop(modem);
+        f->emulator.setModem(modem);
         modulo1().TipoConexion = 1;
         modulo1().VelocidadModem = 19200;
         open(123);
@@ -536,10 +548,13 @@ private slots:
         });
         stop.start();
         receive();
+        // Neither a failure nor the hang-up question; no frame went out.
         QCOMPARE(answers->texts(), QStringList{T(33)});
         QCOMPARE(f->emulator.modemLines().size(), 1);
+        QVERIFY(!f->emulator.received().contains(char(CAN)));
         QVERIFY(!modulo1().ModemConectado);
         QVERIFY(!MSComm1().PortOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!f->emulator.online(), 30000); // a call the modem took is dropped
         atRest();
         modulo1().TipoConexion = 0;
     }
