@@ -5,7 +5,7 @@
 // while it runs; after each the buttons and the port as before.
 // A download that failed leaves nothing behind for the next one that takes the period
 // proposed, a session running at one download is taken by the next, and the records
-// skipped are said after the success text.
+// skipped are said after the success text. The identified device becomes the current one.
 
 #include "../link/LinkFixture.h"
 #include "RefusedReads.h"
@@ -205,6 +205,40 @@ private slots:
         QCOMPARE(form->TextNumeroSerie->text(), QStringLiteral("123"));
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\" WHERE \"LNumeroSerie\" = 123"), 12);
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\" WHERE \"LNumeroSerie\" = 77"), 0);
+        atRest();
+    }
+
+    // The device the download identifies becomes the current one (serial number, type
+    // and mode; the window then shows its stored sheet, with the version stored there),
+    // also when the download then fails.
+    void theIdentifiedDeviceBecomesTheCurrentOne_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("downloaded") << false << QStringList{T(15), T(61)};
+        QTest::newRow("the totals fail") << true << QStringList{T(15), T(62)};
+    }
+    void theIdentifiedDeviceBecomesTheCurrentOne()
+    {
+        QFETCH(bool, fails);
+        QFETCH(QStringList, texts);
+        slxemu::Scenario s = scenario();
+        s.identity.type = 4;
+        s.identity.mode = 0;
+        f->emulator.setScenario(s);
+        if (fails)
+            f->faultAt(slxemu::Fault::WrongCheck, 0x02, 1);
+        open(77);
+        // Device 77, as an exchange with it left the shared state.
+        Modulo1 &m = modulo1();
+        m.TipoAparato = 42;
+        m.ModoAparato = 1;
+        receive();
+        QCOMPARE(answers->texts(), texts);
+        QCOMPARE(form->TextNumeroSerie->text(), QStringLiteral("123"));
+        QCOMPARE(m.NumeroSerieAparato, 123);
+        QCOMPARE(m.TipoAparato, quint8(4));
+        QCOMPARE(m.ModoAparato, quint8(0));
         atRest();
     }
 
