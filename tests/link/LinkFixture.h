@@ -24,6 +24,8 @@ public:
     static constexpr int kSecondMs = 20;
     static constexpr int kWatchdogMs = 2000;
     static constexpr int kModemAnswerMs = 1000;
+    // The second of a dial whose modem answers after Stop (answerAfterStop()).
+    static constexpr int kStopSecondMs = 300;
 
     LinkFixture()
     {
@@ -57,6 +59,18 @@ public:
         slx::SerialControl &port = slx::MSComm1();
         return port.setCommPort(slx::modulo1().PuertoSerie) && port.setSettings(QStringLiteral("19200,n,8,1")) &&
                (port.PortOpen() || port.setPortOpen(true));
+    }
+
+    // The modem's answer comes after a Stop that the program sees as soon as it waits
+    // for that answer, a second after the dial line: the answer comes at 2.5 seconds,
+    // inside the 3-second pause after the wait, at whose end the program reads what the
+    // modem said (1.5 seconds either side, in a second long enough for a busy machine).
+    // Only Stop ends the wait.
+    static void answerAfterStop(slxemu::ModemConfig &modem)
+    {
+        slx::linkTimings().segundoEsperaMs = kStopSecondMs;
+        slx::linkTimings().respuestaModemMs = 600000;
+        modem.connectDelayMs = kStopSecondMs * 5 / 2;
     }
 
     // The emulator spoils its next answer so.

@@ -133,6 +133,7 @@ private slots:
     void keptCallSkipsPromptAndDial();
     void keptCallWithItsPortLostIsDialledAgain();
     void failedDial();
+    void stopDuringTheDialSaysNothing_data();
     void stopDuringTheDialSaysNothing();
     void theCableHangsUpACallKeptFirst();
     void emptyTelephone_data();
@@ -338,19 +339,34 @@ void TestDeviceSession::failedDial()
     QVERIFY(!MSComm1().PortOpen());
 }
 
+void TestDeviceSession::stopDuringTheDialSaysNothing_data()
+{
+    QTest::addColumn<QByteArray>("result");
+    // The modem never answers: only Stop ends the dial.
+    QTest::newRow("no answer") << QByteArray();
+    // The modem's CONNECT comes after Stop, before the dial reads what the modem said:
+    // the call it took is no call of the exchange.
+    QTest::newRow("connect after Stop") << QByteArray("1");
+}
+
 void TestDeviceSession::stopDuringTheDialSaysNothing()
 {
-    // The modem never answers: only Stop ends the dial. The person stopped it, nothing
-    // failed; the port closes, which hangs the modem up.
+    // The person stopped the dial, nothing failed; the port closes, which hangs the
+    // modem up.
+    QFETCH(QByteArray, result);
     slxtest::Answers answers;
     answers.then(ui::vbOK);
     LinkFixture f;
     QVERIFY(f.ok);
-    f.emulator.setModem(modem(QByteArray()));
+    auto config = modem(result);
     linkTimings().respuestaModemMs = 600000;
+    if (!result.isEmpty())
+        LinkFixture::answerAfterStop(config);
+    f.emulator.setModem(config);
     modulo1().TipoConexion = 1;
     modulo1().VelocidadModem = 19200;
     Window win;
+    QByteArray code; // what the dial read from the modem
     {
         Exchange s(win, options(f));
         QTimer stop;
@@ -365,13 +381,18 @@ void TestDeviceSession::stopDuringTheDialSaysNothing()
         QCOMPARE(s.start(), DeviceSession::Outcome::DialFailed);
         QCOMPARE(s.session.dial().outcome, DialResult::Cancelled);
         QVERIFY(!s.session.modemConectado());
+        code = s.session.dial().code;
     }
     QVERIFY(win.asBefore());
+    // Neither a failure nor the hang-up question: there is no call to keep.
     QCOMPARE(answers.texts(), QStringList{T(33)});
     QVERIFY(!modulo1().ModemConectado);
     QVERIFY(!MSComm1().PortOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.emulator.online(), 30000); // a call the modem took is dropped
     QCOMPARE(f.emulator.modemLines().size(), 1);
     QVERIFY(!f.emulator.received().contains(char(CAN)));
+    if (!result.isEmpty() && code.isEmpty())
+        QSKIP("the modem's answer came after the dial's read (a busy machine): the answer was not there to win");
 }
 
 void TestDeviceSession::theCableHangsUpACallKeptFirst()

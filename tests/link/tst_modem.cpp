@@ -50,6 +50,7 @@ private slots:
     void callThenIdentification();
     void failedDial_data();
     void failedDial();
+    void aConnectAfterStopIsNoCall();
     void hangUpAndCallAgain();
     void escapeFromCall();
 };
@@ -220,6 +221,45 @@ void TestModem::failedDial()
     QCOMPARE(MSComm1().InputLen(), 1);
     QVERIFY(MSComm1().PortOpen());
     QVERIFY(!f.emulator.online());
+}
+
+void TestModem::aConnectAfterStopIsNoCall()
+{
+    // Stop comes while the program waits for the modem's result; the modem's "1"
+    // (CONNECT) comes after it, before the program reads what the modem answered. The
+    // dial stays stopped: the answer is read and the call is not taken.
+    slxtest::Answers answers;
+    LinkFixture f;
+    QVERIFY(f.ok);
+    auto config = modem("1");
+    LinkFixture::answerAfterStop(config);
+    f.emulator.setModem(config);
+    QVERIFY(openModemPort());
+    QTimer stop;
+    stop.setInterval(5);
+    connect(&stop, &QTimer::timeout, this, [&] {
+        if (!f.emulator.modemLines().isEmpty()) {
+            g_cancelaLlamada = true;
+            stop.stop();
+        }
+    });
+    stop.start();
+    QElapsedTimer t;
+    t.start();
+    const DialResult r = dial(QStringLiteral("1234"));
+    const qint64 took = t.elapsed();
+    g_cancelaLlamada = false;
+    QCOMPARE(int(r.outcome), int(DialResult::Cancelled));
+    QVERIFY(!r.connected());
+    // The waits of a stopped dial all ran: the escape, 1, 3 and 10 seconds.
+    QVERIFY2(took >= 18 * LinkFixture::kStopSecondMs, qPrintable(QString::number(took)));
+    QVERIFY(answers.texts().isEmpty());
+    QCOMPARE(MSComm1().InBufferCount(), 0);
+    QCOMPARE(MSComm1().InputLen(), 1);
+    QCOMPARE(f.emulator.modemLines().size(), 1);
+    if (r.code.isEmpty())
+        QSKIP("the modem's answer came after the program's read (a busy machine): the answer was not there to win");
+    QCOMPARE(r.code.left(1), QByteArray("1"));
 }
 
 void TestModem::hangUpAndCallAgain()

@@ -1,10 +1,11 @@
 // The download from the incidents window against the emulator: the whole road into
 // the device shown, into another stored device, a device not in the table, a wrong
-// type, Stop halfway, the modem with the call kept and hung up, the date dialog given
-// up, the window held open while it runs; after each the buttons and the port as before.
+// type, Stop halfway, Stop during the dial (also with the modem's CONNECT after it), the
+// modem with the call kept and hung up, the date dialog given up, the window held open
+// while it runs; after each the buttons and the port as before.
 // A download that failed leaves nothing behind for the next one that takes the period
 // proposed, a session running at one download is taken by the next, and the records
-// skipped are said after the success text.
+// skipped are said after the success text. The identified device becomes the current one.
 
 #include "../link/LinkFixture.h"
 #include "RefusedReads.h"
@@ -204,6 +205,40 @@ private slots:
         QCOMPARE(form->TextNumeroSerie->text(), QStringLiteral("123"));
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\" WHERE \"LNumeroSerie\" = 123"), 12);
         QCOMPARE(count("SELECT COUNT(*) FROM \"Intervalos\" WHERE \"LNumeroSerie\" = 77"), 0);
+        atRest();
+    }
+
+    // The device the download identifies becomes the current one (serial number, type
+    // and mode; the window then shows its stored sheet, with the version stored there),
+    // also when the download then fails.
+    void theIdentifiedDeviceBecomesTheCurrentOne_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("downloaded") << false << QStringList{T(15), T(61)};
+        QTest::newRow("the totals fail") << true << QStringList{T(15), T(62)};
+    }
+    void theIdentifiedDeviceBecomesTheCurrentOne()
+    {
+        QFETCH(bool, fails);
+        QFETCH(QStringList, texts);
+        slxemu::Scenario s = scenario();
+        s.identity.type = 4;
+        s.identity.mode = 0;
+        f->emulator.setScenario(s);
+        if (fails)
+            f->faultAt(slxemu::Fault::WrongCheck, 0x02, 1);
+        open(77);
+        // Device 77, as an exchange with it left the shared state.
+        Modulo1 &m = modulo1();
+        m.TipoAparato = 42;
+        m.ModoAparato = 1;
+        receive();
+        QCOMPARE(answers->texts(), texts);
+        QCOMPARE(form->TextNumeroSerie->text(), QStringLiteral("123"));
+        QCOMPARE(m.NumeroSerieAparato, 123);
+        QCOMPARE(m.TipoAparato, quint8(4));
+        QCOMPARE(m.ModoAparato, quint8(0));
         atRest();
     }
 
@@ -514,15 +549,26 @@ private slots:
         QVERIFY(!DeviceSession::running());
     }
 
+    void stopDuringTheDialSaysNothing_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        // The modem never answers: only Stop ends the dial.
+        QTest::newRow("no answer") << QByteArray();
+        // The modem's CONNECT comes after Stop, before the dial reads what the modem said.
+        QTest::newRow("connect after Stop") << QByteArray("1");
+    }
     void stopDuringTheDialSaysNothing()
     {
+        QFETCH(QByteArray, result);
         slxemu::ModemConfig modem;
         modem.enabled = true;
-        modem.result = QByteArray(); // the modem never answers: only Stop ends the dial
+        modem.result = result;
         modem.echo = false;
         modem.guardMs = LinkFixture::kSecondMs / 2;
-        f->emulator.setModem(modem);
         linkTimings().respuestaModemMs = 600000;
+        if (!result.isEmpty())
+            LinkFixture::answerAfterStop(modem);
+        f->emulator.setModem(modem);
         modulo1().TipoConexion = 1;
         modulo1().VelocidadModem = 19200;
         open(123);
@@ -536,10 +582,13 @@ private slots:
         });
         stop.start();
         receive();
+        // Neither a failure nor the hang-up question; no frame went out.
         QCOMPARE(answers->texts(), QStringList{T(33)});
         QCOMPARE(f->emulator.modemLines().size(), 1);
+        QVERIFY(!f->emulator.received().contains(char(CAN)));
         QVERIFY(!modulo1().ModemConectado);
         QVERIFY(!MSComm1().PortOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!f->emulator.online(), 30000); // a call the modem took is dropped
         atRest();
         modulo1().TipoConexion = 0;
     }

@@ -1,7 +1,8 @@
 // The programming sheet window's Receive and Transmit against the device emulator:
 // the three places a programming read goes, the write of a sheet and what the
-// device then holds, every refusal with its message and icon, the modem call kept
-// and hung up, and after every path the buttons back and the port closed.
+// device then holds, every refusal with its message and icon, the identified device
+// made the current one, the modem call kept and hung up, and after every path the
+// buttons back and the port closed.
 
 #include "ExchangeFixture.h"
 #include "link/DeviceSession.h"
@@ -662,6 +663,66 @@ private Q_SLOTS:
         QCOMPARE(row.MaskTiempoAtenuacion, QString("0"));
         QCOMPARE(row.MaskOctava[0], QString("-3276.8"));
         QVERIFY(!modulo1().FitxaModificada);
+    }
+
+    // The device an exchange identifies becomes the current one (serial number, type,
+    // mode and version), whatever the sheet on screen held and whatever the exchange then
+    // does: a read into a new sheet or into the device's stored one (which brings its own
+    // version), a read that fails, a write refused for another device or outside
+    // programming mode.
+    void theIdentifiedDeviceBecomesTheCurrentOne_data()
+    {
+        QTest::addColumn<bool>("transmit");
+        QTest::addColumn<bool>("storedSheet"); // the device has a sheet stored with version 4.0
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<int>("message"); // after the prompt
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("version");
+        const int info = int(ui::Icon::Information), critical = int(ui::Icon::Critical);
+        QTest::newRow("Recibir, a new sheet") << false << false << 1 << false << 61 << info << "4.2";
+        QTest::newRow("Recibir, the device's stored sheet") << false << true << 1 << false << 61 << info << "4.0";
+        QTest::newRow("Recibir, the read fails") << false << false << 1 << true << 62 << critical << "4.2";
+        QTest::newRow("Transmitir, another device") << true << false << 1 << false << 63 << info << "4.2";
+        QTest::newRow("Transmitir, not in programming mode") << true << true << 0 << false << 64 << critical << "4.2";
+    }
+    void theIdentifiedDeviceBecomesTheCurrentOne()
+    {
+        QFETCH(bool, transmit);
+        QFETCH(bool, storedSheet);
+        QFETCH(int, mode);
+        QFETCH(bool, readFails);
+        QFETCH(int, message);
+        QFETCH(int, icon);
+        QFETCH(QString, version);
+        storeSheet("100123", "4.1", "15");
+        if (storedSheet)
+            storeSheet("204567", "4.0", "15");
+        fx->device("204567", 4, 2, fixtures::bloque100123(), 4, quint8(mode));
+        if (readFails) {
+            slxemu::FaultPlan plan;
+            plan.kind = slxemu::Fault::WrongCheck;
+            plan.command = 0x04;
+            fx->link.emulator.setFault(plan);
+        }
+        QVERIFY(open(100123));
+        // Device 100123, as an exchange with it left the shared state.
+        Modulo1 &m = modulo1();
+        m.TipoAparato = 42;
+        m.ModoAparato = quint8(1 - mode);
+        QCOMPARE(m.VersionAparato, QString("4.1"));
+        if (transmit)
+            form->SSCommandTransmitir_Click();
+        else
+            form->SSCommandRecibir_Click();
+
+        QCOMPARE(shown().mid(0, 2), (QList{msg(15, ui::Icon::Information), msg(message, ui::Icon(icon))}));
+        QCOMPARE(m.NumeroSerieAparato, 204567);
+        QCOMPARE(m.TipoAparato, quint8(4));
+        QCOMPARE(m.ModoAparato, quint8(mode));
+        QCOMPARE(m.VersionAparato, version);
+        QVERIFY(fx->link.emulator.writes().isEmpty());
+        checkRestored();
     }
 
     void aPortThatCannotBeOpened()

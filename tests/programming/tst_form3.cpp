@@ -1,6 +1,7 @@
 // The real-time monitor against the device emulator: the values it shows one answer
 // after another, Stop and Exit during a run, the refusals before any request, the
-// failures that end the loop, and the window and the port afterwards.
+// failures that end the loop, the identified device made the current one, and the
+// window and the port afterwards.
 
 #include "ExchangeFixture.h"
 #include "link/DeviceSession.h"
@@ -261,6 +262,43 @@ private Q_SLOTS:
         QCOMPARE(fx->requests(0x09).size(), 0);
         QVERIFY(!fx->link.emulator.received().contains(char(0x18)));
         QVERIFY(seen.isEmpty());
+        checkIdle();
+    }
+
+    // The device a run identifies becomes the current one (serial number, type, mode and
+    // version): refused as another device than the sheet's, or watched as the sheet's
+    // device while the shared state held another one (the incidents window moved on).
+    void theIdentifiedDeviceBecomesTheCurrentOne_data()
+    {
+        QTest::addColumn<QString>("sheetSerial");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("watched"); // its values shown (then Stop)
+        QTest::newRow("another device than the sheet's") << "100123" << QStringList{text(15), text(63)} << false;
+        QTest::newRow("the sheet's device") << "204567" << QStringList{text(15)} << true;
+    }
+    void theIdentifiedDeviceBecomesTheCurrentOne()
+    {
+        QFETCH(QString, sheetSerial);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, watched);
+        scenario({values(650)}, "204567");
+        fx->device("204567", 3, 5, {}, 4, 0);
+        openSheet(sheetSerial);
+        // Device 100123, as an exchange with it left the shared state.
+        Modulo1 &m = modulo1();
+        m.NumeroSerieAparato = 100123;
+        m.VersionAparato = QStringLiteral("4.1");
+        m.TipoAparato = 42;
+        m.ModoAparato = 1;
+        openMonitor();
+        connect(monitor, &Form3::mostrado, this, [this] { monitor->SSCommandStop_Click(); });
+        monitor->SSCommandRun_Click();
+        QCOMPARE(fx->answers.texts(), texts);
+        QCOMPARE(seen.size(), watched ? 1 : 0);
+        QCOMPARE(m.NumeroSerieAparato, 204567);
+        QCOMPARE(m.TipoAparato, quint8(4));
+        QCOMPARE(m.ModoAparato, quint8(0));
+        QCOMPARE(m.VersionAparato, QString("3.5"));
         checkIdle();
     }
 
