@@ -283,12 +283,58 @@ private:
     bool m_preparada = false;
 };
 
+// The source columns a destination table lacks, given as places in a whole source row: a
+// value in one of them would be lost with it, while a column that holds only NULL loses
+// nothing. The source says which hold a value; those it cannot tell of are looked at in the
+// rows as they are read whole.
+class ColumnasSinDestino {
+public:
+    ColumnasSinDestino(fusion::Origen &fuente, const QString &tabla, const QStringList &columnas,
+                       const QVector<int> &tomadas)
+        : m_tabla(tabla)
+        , m_columnas(columnas)
+    {
+        for (int j = 0; j < columnas.size(); ++j) {
+            if (tomadas.contains(j))
+                continue;
+            const std::optional<bool> valores = fuente.columnaConValores(tabla, columnas.at(j));
+            if (!valores)
+                m_vigiladas << j;
+            else if (*valores)
+                m_conValores << j;
+        }
+    }
+    // Whether some of them are known only by their rows.
+    bool porFilas() const { return !m_vigiladas.isEmpty(); }
+    // A whole source row read.
+    void mira(const QVector<QVariant> &fila)
+    {
+        for (qsizetype k = m_vigiladas.size() - 1; k >= 0; --k) {
+            if (!fila.value(m_vigiladas.at(k)).isNull()) {
+                m_conValores << m_vigiladas.at(k);
+                m_vigiladas.remove(k);
+            }
+        }
+    }
+    // Those that hold a value, named "table: column" in the summary, in the source's order.
+    void anota(ResumenFusion *r)
+    {
+        std::sort(m_conValores.begin(), m_conValores.end());
+        for (int j : std::as_const(m_conValores))
+            r->columnasOmitidas << nombreTabla(m_tabla) + QLatin1String(": ") + citaValor(m_columnas.at(j));
+    }
+
+private:
+    QString m_tabla;
+    QStringList m_columnas;
+    QVector<int> m_vigiladas, m_conValores;
+};
+
 // Every row of the table the source opened, through the source's own copy by blocks
 // when it offers one, else row by row; the table stops at the first failure. The source
-// columns vigiladas (places in a whole source row) are looked at in the rows read whole: one
-// that holds a value moves to conValores.
+// columns the destination lacks are looked at in the rows read whole.
 Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase destino, ResumenFusion *r,
-                       const std::function<void()> &progreso, QVector<int> vigiladas, QVector<int> *conValores)
+                       const std::function<void()> &progreso, ColumnasSinDestino *sinDestino)
 {
     QStringList claves;
     for (int k : plan.indiceClave)
@@ -305,12 +351,7 @@ Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase de
                 return fallo(hay.error());
             if (!*hay)
                 return {};
-            for (qsizetype k = vigiladas.size() - 1; k >= 0; --k) {
-                if (!fila.value(vigiladas.at(k)).isNull()) {
-                    conValores->append(vigiladas.at(k));
-                    vigiladas.remove(k);
-                }
-            }
+            sinDestino->mira(fila);
             if (Resultado<> copiada = filas.copia(fila, indices, fuente.columnasDanadas()); !copiada)
                 return copiada;
             if (progreso && ++sinAviso >= kFilasPorAviso) {
@@ -324,7 +365,7 @@ Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase de
                                {},           filas.ultimaFila(), filas.vistas()};
     for (int k = 0; k < plan.columnas.size(); ++k)
         directa.clave << plan.indiceClave.contains(k);
-    if (!plan.clavesAusentes.isEmpty() || !vigiladas.isEmpty() || !fuente.copiaDirecta(directa))
+    if (!plan.clavesAusentes.isEmpty() || sinDestino->porFilas() || !fuente.copiaDirecta(directa))
         return unaPorUna(plan.indiceOrigen);
     // The source's rows come in its column order of the plan.
     QVector<int> enOrden(plan.columnas.size());
@@ -369,28 +410,15 @@ void copiaTabla(fusion::Origen &fuente, const Destino &d, const QString &tabla, 
         fuente.cierraTabla();
         return;
     }
-    // A column the destination lacks loses nothing while it holds only NULL; a value in it
-    // would be lost with it.
-    QVector<int> vigiladas, conValores;
-    for (int j = 0; j < columnasOrigen->size(); ++j) {
-        if (plan.indiceOrigen.contains(j))
-            continue;
-        const std::optional<bool> valores = fuente.columnaConValores(tabla, columnasOrigen->at(j));
-        if (!valores)
-            vigiladas << j;
-        else if (*valores)
-            conValores << j;
-    }
+    ColumnasSinDestino sinDestino(fuente, tabla, *columnasOrigen, plan.indiceOrigen);
     QSqlDatabase destino = d.db;
     const bool enTransaccion = destino.transaction();
     const qint64 anadidasAntes = r->anadidas;
     const qint64 duplicadasAntes = r->duplicadas;
     const qint64 repetidasAntes = r->repetidas;
-    const Resultado<> copiadas = copiaFilas(fuente, plan, destino, r, progreso, vigiladas, &conValores);
+    const Resultado<> copiadas = copiaFilas(fuente, plan, destino, r, progreso, &sinDestino);
     fuente.cierraTabla();
-    std::sort(conValores.begin(), conValores.end());
-    for (int j : std::as_const(conValores))
-        r->columnasOmitidas << nombreTabla(tabla) + QLatin1String(": ") + citaValor(columnasOrigen->at(j));
+    sinDestino.anota(r);
     if (!copiadas)
         r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + copiadas.error().mensaje();
     if (enTransaccion && !destino.commit()) {
@@ -438,16 +466,7 @@ void copiaDescargas(fusion::Origen &fuente, QSqlDatabase destino, const QString 
     };
     const int serie = indice(descargas::kSerie);
     const int inicio = indice(descargas::kInicio);
-    QVector<int> vigiladas, conValores;
-    for (int j = 0; j < columnas->size(); ++j) {
-        if (j == serie || j == inicio)
-            continue;
-        const std::optional<bool> valores = fuente.columnaConValores(tabla, columnas->at(j));
-        if (!valores)
-            vigiladas << j;
-        else if (*valores)
-            conValores << j;
-    }
+    ColumnasSinDestino sinDestino(fuente, tabla, *columnas, {serie, inicio});
     QSqlQuery crea(destino);
     if (!crea.exec(descargas::sqlCreaTabla())) {
         fuente.cierraTabla();
@@ -471,12 +490,7 @@ void copiaDescargas(fusion::Origen &fuente, QSqlDatabase destino, const QString 
         }
         if (!*hay)
             break;
-        for (qsizetype k = vigiladas.size() - 1; k >= 0; --k) {
-            if (!fila.value(vigiladas.at(k)).isNull()) {
-                conValores << vigiladas.at(k);
-                vigiladas.remove(k);
-            }
-        }
+        sinDestino.mira(fila);
         const QVariant valorSerie = serie < 0 ? QVariant() : fila.value(serie);
         if (fusion::esClaveVacia(valorSerie)) {
             anotaRechazo(
@@ -503,9 +517,7 @@ void copiaDescargas(fusion::Origen &fuente, QSqlDatabase destino, const QString 
     }
     escribe.finish();
     fuente.cierraTabla();
-    std::sort(conValores.begin(), conValores.end());
-    for (int j : std::as_const(conValores))
-        r->columnasOmitidas << nombreTabla(tabla) + QLatin1String(": ") + citaValor(columnas->at(j));
+    sinDestino.anota(r);
     if (!error.isEmpty())
         r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + error;
     if (enTransaccion && !destino.commit()) {
