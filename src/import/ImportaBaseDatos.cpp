@@ -388,6 +388,27 @@ Resultado<> copiaFilas(fusion::Origen &fuente, const Plan &plan, QSqlDatabase de
     }
 }
 
+// The copy of one table, in one transaction of destino: the rows stored stay when a later
+// table fails. A failure the copy returns names the table as not read whole; when the commit
+// fails, the rows the copy counted are taken back and the table is named with why.
+void enUnaTransaccion(QSqlDatabase destino, const QString &tabla, ResumenFusion *r,
+                      const std::function<Resultado<>()> &copia)
+{
+    const bool enTransaccion = destino.transaction();
+    const qint64 anadidasAntes = r->anadidas;
+    const qint64 duplicadasAntes = r->duplicadas;
+    const qint64 repetidasAntes = r->repetidas;
+    if (const Resultado<> copiadas = copia(); !copiadas)
+        r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + copiadas.error().mensaje();
+    if (enTransaccion && !destino.commit()) {
+        destino.rollback();
+        r->anadidas = anadidasAntes;
+        r->duplicadas = duplicadasAntes;
+        r->repetidas = repetidasAntes;
+        r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + destino.lastError().text();
+    }
+}
+
 // One table of the source into the destination, in one transaction: the rows stored
 // stay when a later table fails.
 void copiaTabla(fusion::Origen &fuente, const Destino &d, const QString &tabla, ResumenFusion *r,
@@ -411,23 +432,12 @@ void copiaTabla(fusion::Origen &fuente, const Destino &d, const QString &tabla, 
         return;
     }
     ColumnasSinDestino sinDestino(fuente, tabla, *columnasOrigen, plan.indiceOrigen);
-    QSqlDatabase destino = d.db;
-    const bool enTransaccion = destino.transaction();
-    const qint64 anadidasAntes = r->anadidas;
-    const qint64 duplicadasAntes = r->duplicadas;
-    const qint64 repetidasAntes = r->repetidas;
-    const Resultado<> copiadas = copiaFilas(fuente, plan, destino, r, progreso, &sinDestino);
-    fuente.cierraTabla();
-    sinDestino.anota(r);
-    if (!copiadas)
-        r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + copiadas.error().mensaje();
-    if (enTransaccion && !destino.commit()) {
-        destino.rollback();
-        r->anadidas = anadidasAntes;
-        r->duplicadas = duplicadasAntes;
-        r->repetidas = repetidasAntes;
-        r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + destino.lastError().text();
-    }
+    enUnaTransaccion(d.db, tabla, r, [&] {
+        const Resultado<> copiadas = copiaFilas(fuente, plan, d.db, r, progreso, &sinDestino);
+        fuente.cierraTabla();
+        sinDestino.anota(r);
+        return copiadas;
+    });
     if (progreso)
         progreso();
 }
@@ -445,6 +455,49 @@ Resultado<QVariant> inicioDescarga(const QVariant &v)
         return fallo(nombreColumna(QLatin1String(descargas::kInicio)) + QLatin1String(": ") +
                      TextoPropio("\"%1\" is not a date and time").arg(citaValor(s)));
     return texto;
+}
+
+// The rows of completed downloads of the table the source opened (serie and inicio: the
+// places of their two columns, -1 when missing), each written as a completed download writes
+// it; a failure of the file ends them.
+Resultado<> filasDescargas(fusion::Origen &fuente, QSqlDatabase destino, const QString &tabla, int serie, int inicio,
+                           ColumnasSinDestino *sinDestino, ResumenFusion *r)
+{
+    QSqlQuery escribe(destino);
+    if (!escribe.prepare(descargas::sqlEscribe(descargas::alExistirPosterior())))
+        return fallo(escribe.lastError().text());
+    const Forma formaSerie = fusion::formaDe(QStringLiteral("Programacion"), QStringLiteral("LNumeroSerie"));
+    QVector<QVariant> fila;
+    for (;;) {
+        const Resultado<bool> hay = fuente.siguienteFila(&fila);
+        if (!hay)
+            return fallo(hay.error());
+        if (!*hay)
+            return {};
+        sinDestino->mira(fila);
+        const QVariant valorSerie = serie < 0 ? QVariant() : fila.value(serie);
+        if (fusion::esClaveVacia(valorSerie)) {
+            anotaRechazo(
+                r, tabla,
+                TextoPropio("the key column %1 is empty").arg(nombreColumna(QLatin1String(descargas::kSerie))));
+            continue;
+        }
+        const Resultado<QVariant> s = fusion::convierte(valorSerie, formaSerie, QLatin1String(descargas::kSerie));
+        const Resultado<QVariant> i = s ? inicioDescarga(inicio < 0 ? QVariant() : fila.value(inicio)) : s;
+        if (!i) {
+            anotaRechazo(r, tabla, i.error().text);
+            continue;
+        }
+        escribe.bindValue(0, *s);
+        escribe.bindValue(1, *i);
+        if (!escribe.exec()) {
+            if (fusion::esFalloDeFichero(escribe.lastError()))
+                return fallo(escribe.lastError().text());
+            anotaRechazo(r, tabla, escribe.lastError().databaseText());
+            continue;
+        }
+        ++(escribe.numRowsAffected() > 0 ? r->anadidas : r->duplicadas);
+    }
 }
 
 // The program's own record of completed downloads: each device's row is taken as a download
@@ -473,59 +526,12 @@ void copiaDescargas(fusion::Origen &fuente, QSqlDatabase destino, const QString 
         r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + crea.lastError().text();
         return;
     }
-    const bool enTransaccion = destino.transaction();
-    const qint64 anadidasAntes = r->anadidas;
-    const qint64 duplicadasAntes = r->duplicadas;
-    QSqlQuery escribe(destino);
-    QString error;
-    if (!escribe.prepare(descargas::sqlEscribe(descargas::alExistirPosterior())))
-        error = escribe.lastError().text();
-    const Forma formaSerie = fusion::formaDe(QStringLiteral("Programacion"), QStringLiteral("LNumeroSerie"));
-    QVector<QVariant> fila;
-    while (error.isEmpty()) {
-        const Resultado<bool> hay = fuente.siguienteFila(&fila);
-        if (!hay) {
-            error = hay.error().mensaje();
-            break;
-        }
-        if (!*hay)
-            break;
-        sinDestino.mira(fila);
-        const QVariant valorSerie = serie < 0 ? QVariant() : fila.value(serie);
-        if (fusion::esClaveVacia(valorSerie)) {
-            anotaRechazo(
-                r, tabla,
-                TextoPropio("the key column %1 is empty").arg(nombreColumna(QLatin1String(descargas::kSerie))));
-            continue;
-        }
-        const Resultado<QVariant> s = fusion::convierte(valorSerie, formaSerie, QLatin1String(descargas::kSerie));
-        const Resultado<QVariant> i = s ? inicioDescarga(inicio < 0 ? QVariant() : fila.value(inicio)) : s;
-        if (!i) {
-            anotaRechazo(r, tabla, i.error().text);
-            continue;
-        }
-        escribe.bindValue(0, *s);
-        escribe.bindValue(1, *i);
-        if (!escribe.exec()) {
-            if (fusion::esFalloDeFichero(escribe.lastError()))
-                error = escribe.lastError().text();
-            else
-                anotaRechazo(r, tabla, escribe.lastError().databaseText());
-            continue;
-        }
-        ++(escribe.numRowsAffected() > 0 ? r->anadidas : r->duplicadas);
-    }
-    escribe.finish();
-    fuente.cierraTabla();
-    sinDestino.anota(r);
-    if (!error.isEmpty())
-        r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + error;
-    if (enTransaccion && !destino.commit()) {
-        destino.rollback();
-        r->anadidas = anadidasAntes;
-        r->duplicadas = duplicadasAntes;
-        r->tablasIlegibles << nombreTabla(tabla) + QLatin1String(": ") + destino.lastError().text();
-    }
+    enUnaTransaccion(destino, tabla, r, [&] {
+        const Resultado<> copiadas = filasDescargas(fuente, destino, tabla, serie, inicio, &sinDestino, r);
+        fuente.cierraTabla();
+        sinDestino.anota(r);
+        return copiadas;
+    });
 }
 
 } // namespace
